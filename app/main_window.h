@@ -1,0 +1,18 @@
+// The main window: the page of the download engine fills its client area.
+//
+//   程序: 新建下载 | 制作种子 | 退出      帮助: 关于
+#pragma once
+
+#include "forms/form.h"
+
+class MainWindow : public forms::Form {
+ public:
+  MainWindow();
+  // The one main window while it exists, for the title handler.
+  static MainWindow* current();
+
+ protected:
+  std::vector<forms::Menu> menus() override;
+  void onCreated() override;
+  void onClosing() override;
+};

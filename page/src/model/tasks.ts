@@ -1,0 +1,157 @@
+// The task model: one record per engine task, refreshed in place from the
+// lists the planner asked for; names are read once per task and kept by gid.
+import { Aria2File, Aria2Status, TaskStatus } from './types';
+import { ViewName } from './planner';
+import { baseName } from '../format';
+
+export interface Task {
+  gid: string;
+  status: TaskStatus;
+  totalLength: number;
+  completedLength: number;
+  uploadLength: number;
+  downloadSpeed: number;
+  uploadSpeed: number;
+  connections: number;
+  numSeeders: number;
+  infoHash: string;
+  errorCode: string;
+  name: string;
+  /** Order in which the page first saw the task: stands in for "time added", which aria2 does not report. */
+  seen: number;
+  /** Position in the engine's lists (active, then the waiting queue, then stopped). */
+  queueOrder: number;
+}
+
+export type SortKey = 'queue' | 'name' | 'size' | 'progress' | 'speed' | 'added';
+
+interface NameEntry { name: string; status: string; known: boolean }
+
+function num(v: string | undefined): number {
+  const n = v === undefined ? 0 : Number(v);
+  return isFinite(n) ? n : 0;
+}
+
+/** The name a task shows: the torrent's name, else the first file's name, else its first URI. */
+export function taskName(files: Aria2File[] | undefined, btName: string | undefined): string {
+  if (btName) return btName;
+  if (files && files.length > 0) {
+    const f = files[0];
+    if (f.path) return baseName(f.path);
+    const uri = f.uris && f.uris.length > 0 ? f.uris[0].uri : '';
+    if (uri) return baseName(uri.split(/[?#]/)[0]) || uri;
+  }
+  return '';
+}
+
+export function matchesView(task: Task, view: ViewName): boolean {
+  switch (view) {
+    case 'all': return true;
+    case 'active': return task.status === 'active';
+    case 'waiting': return task.status === 'waiting' || task.status === 'paused';
+    case 'complete': return task.status === 'complete';
+    case 'error': return task.status === 'error' || task.status === 'removed';
+  }
+}
+
+export class TaskStore {
+  readonly tasks = new Map<string, Task>();
+  private names = new Map<string, NameEntry>();
+  private seenCounter = 0;
+
+  /**
+   * Replaces the tasks of the given lists with the engine's answer. Tasks that
+   * are in none of the fetched lists are dropped.
+   */
+  applyLists(lists: Aria2Status[][]): void {
+    const present = new Set<string>();
+    let order = 0;
+    for (const list of lists) {
+      for (const s of list) {
+        present.add(s.gid);
+        let t = this.tasks.get(s.gid);
+        if (!t) {
+          t = {
+            gid: s.gid, status: 'waiting', totalLength: 0, completedLength: 0, uploadLength: 0, downloadSpeed: 0,
+            uploadSpeed: 0, connections: 0, numSeeders: 0, infoHash: '', errorCode: '', name: '', seen: this.seenCounter++, queueOrder: 0,
+          };
+          this.tasks.set(s.gid, t);
+        }
+        t.status = s.status || t.status;
+        t.totalLength = num(s.totalLength);
+        t.completedLength = num(s.completedLength);
+        t.uploadLength = num(s.uploadLength);
+        t.downloadSpeed = num(s.downloadSpeed);
+        t.uploadSpeed = num(s.uploadSpeed);
+        t.connections = num(s.connections);
+        t.numSeeders = num(s.numSeeders);
+        t.infoHash = s.infoHash || '';
+        t.errorCode = s.errorCode || '';
+        t.queueOrder = order++;
+        const n = this.names.get(s.gid);
+        t.name = n ? n.name : '';
+      }
+    }
+    this.tasks.forEach((_t, gid) => {
+      if (!present.has(gid)) this.tasks.delete(gid);
+    });
+  }
+
+  /**
+   * Tasks whose name data must be read: new ones, those whose status changed
+   * since the last read (a magnet's metadata, a restarted task), and active
+   * ones whose name is still unknown.
+   */
+  needStatic(limit: number): Array<{ gid: string; bt: boolean }> {
+    const out: Array<{ gid: string; bt: boolean }> = [];
+    this.tasks.forEach((t) => {
+      if (out.length >= limit) return;
+      const n = this.names.get(t.gid);
+      if (!n || n.status !== t.status || (!n.known && t.status === 'active')) out.push({ gid: t.gid, bt: t.infoHash !== '' });
+    });
+    return out;
+  }
+
+  applyStatic(gid: string, s: Aria2Status): void {
+    const t = this.tasks.get(gid);
+    const btName = s.bittorrent && s.bittorrent.info ? s.bittorrent.info.name : undefined;
+    let name = taskName(s.files, btName);
+    // A first URI stands in until the engine knows the file's real name.
+    const known = !!btName || !!(s.files && s.files.length > 0 && s.files[0].path);
+    if (name === '' && t && t.infoHash) name = t.infoHash;
+    this.names.set(gid, { name, status: t ? t.status : '', known });
+    if (t) t.name = name;
+  }
+
+  /** Forgets a task's name so it is read again (after its files or status changed). */
+  invalidateName(gid: string): void {
+    this.names.delete(gid);
+  }
+
+  visible(view: ViewName, search: string, sort: SortKey, descending: boolean): Task[] {
+    const needle = search.trim().toLowerCase();
+    const out: Task[] = [];
+    this.tasks.forEach((t) => {
+      if (matchesView(t, view) && (needle === '' || t.name.toLowerCase().indexOf(needle) >= 0)) out.push(t);
+    });
+    out.sort(comparator(sort));
+    if (descending) out.reverse();
+    return out;
+  }
+}
+
+export function comparator(sort: SortKey): (a: Task, b: Task) => number {
+  const tie = (a: Task, b: Task) => a.queueOrder - b.queueOrder;
+  switch (sort) {
+    case 'name': return (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : tie(a, b));
+    case 'size': return (a, b) => a.totalLength - b.totalLength || tie(a, b);
+    case 'progress': return (a, b) => ratio(a) - ratio(b) || tie(a, b);
+    case 'speed': return (a, b) => a.downloadSpeed - b.downloadSpeed || a.uploadSpeed - b.uploadSpeed || tie(a, b);
+    case 'added': return (a, b) => a.seen - b.seen;
+    case 'queue': return tie;
+  }
+}
+
+function ratio(t: Task): number {
+  return t.totalLength > 0 ? t.completedLength / t.totalLength : 0;
+}

@@ -1,0 +1,201 @@
+#include "torrent/piece_hasher.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "torrent/sha1.h"
+
+namespace {
+
+// Piece buffers in flight are bounded by count and by bytes.
+constexpr size_t kBufferMemoryLimit = 32u << 20;
+constexpr int kMaxWorkers = 16;
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+int coreCount() {
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxWorkers));
+}
+
+}  // namespace
+
+CGetSHA1::CGetSHA1(int32_t pieceLength, int64_t totalSize, int workerCount)
+    : pieceLength_(pieceLength),
+      pieceCapacity_(pieceLength > 0 && totalSize >= 0 ? totalSize / pieceLength + 1 : 0),
+      wantedWorkers_(workerCount > 0 ? std::min(workerCount, kMaxWorkers) : coreCount()) {
+  digests_.assign(static_cast<size_t>(pieceCapacity_) * CSHA1::kDigestSize, 0);
+  if (pieceLength_ <= 0) return;
+  // Two buffers per worker keep each worker busy while the reader fills the next.
+  size_t wanted = static_cast<size_t>(2 * wantedWorkers_ + 1);
+  size_t affordable = std::max<size_t>(2, kBufferMemoryLimit / static_cast<size_t>(pieceLength_));
+  size_t count = std::min<size_t>({wanted, affordable, static_cast<size_t>(pieceCapacity_) + 1});
+  for (size_t i = 0; i < count; ++i) {
+    buffers_.emplace_back(new (std::nothrow) uint8_t[static_cast<size_t>(pieceLength_)]);
+    if (!buffers_.back()) {
+      buffers_.pop_back();
+      break;
+    }
+    freeBuffers_.push_back(static_cast<int>(i));
+  }
+}
+
+CGetSHA1::~CGetSHA1() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  jobReady_.notify_all();
+  for (auto& worker : workers_) worker.join();
+}
+
+void CGetSHA1::startWorkers() {
+  workersStarted_ = true;
+  int count = static_cast<int>(std::min<int64_t>(wantedWorkers_, pieceCapacity_));
+  for (int i = 0; i < count; ++i) {
+    try {
+      workers_.emplace_back(&CGetSHA1::workerLoop, this);
+    } catch (...) {
+      break;  // fewer workers, or none: submitPiece then digests on this thread
+    }
+  }
+}
+
+void CGetSHA1::workerLoop() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      jobReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      job = jobs_.front();
+      jobs_.pop_front();
+    }
+    // Each worker writes only its own piece's slot of the digest buffer.
+    CSHA1::digestOf(buffers_[job.buffer].get(), job.length,
+                    digests_.data() + job.piece * CSHA1::kDigestSize);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      freeBuffers_.push_back(job.buffer);
+      --outstanding_;
+    }
+    bufferFreed_.notify_all();
+  }
+}
+
+int CGetSHA1::acquireBuffer() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  bufferFreed_.wait(lock, [this] { return !freeBuffers_.empty(); });
+  int buffer = freeBuffers_.back();
+  freeBuffers_.pop_back();
+  return buffer;
+}
+
+bool CGetSHA1::submitPiece(int buffer, size_t length) {
+  // The digest buffer was sized from the listed total: never write past it.
+  if (piecesSubmitted_ >= pieceCapacity_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    freeBuffers_.push_back(buffer);
+    return false;
+  }
+  int64_t piece = piecesSubmitted_++;
+  if (!workersStarted_) startWorkers();
+  if (workers_.empty()) {
+    CSHA1::digestOf(buffers_[buffer].get(), length, digests_.data() + piece * CSHA1::kDigestSize);
+    std::lock_guard<std::mutex> lock(mutex_);
+    freeBuffers_.push_back(buffer);
+    return true;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(Job{buffer, piece, length});
+    ++outstanding_;
+  }
+  jobReady_.notify_one();
+  return true;
+}
+
+void CGetSHA1::waitForAllDigests() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  bufferFreed_.wait(lock, [this] { return outstanding_ == 0; });
+}
+
+bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t& carryCount, bool isLast) {
+  if (pieceLength_ <= 0 || buffers_.empty() || expectedSize < 0) return false;
+  const size_t pieceLength = static_cast<size_t>(pieceLength_);
+
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) return false;
+
+  int64_t remaining = expectedSize;
+  bool endSeen = false;
+  while (remaining > 0) {
+    if (current_ < 0) {
+      current_ = acquireBuffer();
+      filled_ = 0;
+    }
+    size_t space = pieceLength - filled_;
+    size_t wanted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(space), remaining));
+    // One byte more than the file should still hold, when the buffer has room
+    // for it: a file that grew since the listing shows up without another read.
+    size_t asked = wanted < space ? wanted + 1 : wanted;
+    DWORD received = 0;
+    if (!ReadFile(file.get(), buffers_[current_].get() + filled_, static_cast<DWORD>(asked), &received, nullptr)) {
+      return false;
+    }
+    if (received == 0) return false;                                // shorter than listed
+    if (static_cast<int64_t>(received) > remaining) return false;  // longer than listed
+    endSeen = received < asked && static_cast<int64_t>(received) == remaining;
+    filled_ += received;
+    remaining -= received;
+    if (filled_ == pieceLength) {
+      int full = current_;
+      current_ = -1;
+      filled_ = 0;
+      if (!submitPiece(full, pieceLength)) return false;
+    }
+  }
+  if (!endSeen) {
+    uint8_t probe;
+    DWORD received = 0;
+    if (!ReadFile(file.get(), &probe, 1, &received, nullptr) || received != 0) return false;
+  }
+
+  carryCount = filled_ == 0 ? 0 : static_cast<int64_t>(pieceLength - filled_);
+  if (!isLast) return true;
+  if (current_ >= 0 && filled_ > 0) {
+    int last = current_;
+    current_ = -1;
+    size_t length = filled_;
+    filled_ = 0;
+    carryCount = 0;
+    if (!submitPiece(last, length)) return false;
+  }
+  waitForAllDigests();
+  digestBytes_ = piecesSubmitted_ * static_cast<int64_t>(CSHA1::kDigestSize);
+  return true;
+}
+
+bool CGetSHA1::hashFiles(const std::vector<FileEntry>& files) {
+  if (files.empty()) return false;
+  int64_t carryCount = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    bool isLast = i + 1 == files.size();
+    if (!hashFile(joinedWidePath(files[i]), files[i].size, carryCount, isLast)) return false;
+  }
+  return true;
+}

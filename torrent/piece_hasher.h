@@ -1,0 +1,81 @@
+// The piece hasher: cuts the source (one file, or the listed files laid end to
+// end) into pieces of one piece length and makes the SHA-1 digest of each.
+//
+// The calling thread reads; one worker per processor core digests whole
+// pieces from a small fixed set of piece buffers. Every call still blocks
+// until its result is complete, and the digests do not depend on the number
+// of workers.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "torrent/folder_walk.h"
+#include "webview/text_convert.h"
+
+class CGetSHA1 {
+ public:
+  // `totalSize` (all source bytes) sizes the digest buffer; the hasher never
+  // digests more bytes than that. `workerCount` 0 means one per core.
+  CGetSHA1(int32_t pieceLength, int64_t totalSize, int workerCount = 0);
+  virtual ~CGetSHA1();
+  CGetSHA1(const CGetSHA1&) = delete;
+  CGetSHA1& operator=(const CGetSHA1&) = delete;
+
+  // Hashes one file that must hold exactly `expectedSize` bytes, continuing
+  // the piece begun in earlier files. `carryCount` is the number of bytes
+  // still missing from the piece in progress (0 for none); it starts at 0 and
+  // is passed to every call of one make. With `isLast` the final partial piece
+  // is digested and the call returns once every digest is made.
+  // False when the file cannot be opened or read to its end, or holds more or
+  // fewer bytes than expected.
+  bool hashFile(const std::wstring& path, int64_t expectedSize, int64_t& carryCount, bool isLast);
+  // Hashes every file of the list in list order; false for an empty list or
+  // the first file that fails.
+  bool hashFiles(const std::vector<FileEntry>& files);
+
+  // The concatenated digests, valid after the last hashFile has succeeded.
+  const uint8_t* digests() const { return digests_.data(); }
+  int64_t digestBytes() const { return digestBytes_; }
+
+ private:
+  struct Job {
+    int buffer;
+    int64_t piece;
+    size_t length;
+  };
+
+  int acquireBuffer();
+  bool submitPiece(int buffer, size_t length);
+  void waitForAllDigests();
+  void startWorkers();
+  void workerLoop();
+
+  const int32_t pieceLength_;
+  const int64_t pieceCapacity_;
+  int wantedWorkers_;
+  ByteArray digests_;
+  int64_t digestBytes_ = 0;
+  int64_t piecesSubmitted_ = 0;
+
+  // The piece in progress: a buffer index (-1 for none) and its bytes so far.
+  int current_ = -1;
+  size_t filled_ = 0;
+
+  std::vector<std::unique_ptr<uint8_t[]>> buffers_;
+  std::mutex mutex_;
+  std::condition_variable jobReady_;
+  std::condition_variable bufferFreed_;
+  std::vector<int> freeBuffers_;
+  std::deque<Job> jobs_;
+  int64_t outstanding_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+  bool workersStarted_ = false;
+};

@@ -15,11 +15,11 @@ MainWindow* MainWindow::current() { return theMainWindow; }
 
 std::vector<forms::Menu> MainWindow::menus() {
   return {
-      {.text = "程序",
-       .items = {{.text = "新建下载", .onSelect = nullptr},
-                 {.text = "制作种子", .onSelect = [] { showTorrentWindow(); }},
-                 {.text = "退出", .onSelect = [this] { destroy(); }}}},
-      {.text = "帮助", .items = {{.text = "关于", .onSelect = [] { showAboutWindow(); }}}},
+      {.text = gbk("程序"),
+       .items = {{.text = gbk("新建下载"), .onSelect = nullptr},
+                 {.text = gbk("制作种子"), .onSelect = [] { showTorrentWindow(); }},
+                 {.text = gbk("退出"), .onSelect = [this] { destroy(); }}}},
+      {.text = gbk("帮助"), .items = {{.text = gbk("关于"), .onSelect = [] { showAboutWindow(); }}}},
   };
 }
 

@@ -38,3 +38,7 @@ AnsiText utf8ToAnsi(const char* string);
 inline const wchar_t* wideChars(const ByteArray& wide) {
   return reinterpret_cast<const wchar_t*>(wide.data());
 }
+
+// A text written in this program's sources (UTF-8) as the program's own
+// code-page-936 text: gbk("制作种子").
+inline AnsiText gbk(const char* utf8Literal) { return utf8ToAnsi(utf8Literal); }

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "test_folder.h"
+#include "torrent/folder_walk.h"
+#include "torrent/piece_hasher.h"
+#include "torrent/sha1.h"
+
+namespace {
+
+struct FixtureFile {
+  std::wstring path;  // relative, "\" between components
+  size_t size;
+};
+
+struct PieceCase {
+  const char* name;
+  bool singleFile;
+  std::vector<FixtureFile> files;
+  int32_t pieceLength;
+  // The walk's order (the file system's listing order, depth first).
+  std::vector<std::wstring> order;
+  int64_t digests;
+};
+
+// Small pieces keep the fixtures tiny; the rules do not depend on the length.
+const PieceCase kPieceCases[] = {
+    {"single file of exactly two pieces", true, {{L"f.bin", 128}}, 64, {L"f.bin"}, 2},
+    {"one byte more makes a third piece", true, {{L"f.bin", 129}}, 64, {L"f.bin"}, 3},
+    {"half a piece then a whole piece", false, {{L"a", 32}, {L"b", 64}}, 64, {L"a", L"b"}, 2},
+    {"one piece spans several files", false,
+     {{L"1", 10}, {L"2", 20}, {L"3", 5}, {L"4", 100}}, 64, {L"1", L"2", L"3", L"4"}, 3},
+    {"empty files contribute no bytes", false,
+     {{L"a", 0}, {L"b", 70}, {L"c", 0}, {L"d", 58}, {L"e", 0}}, 64, {L"a", L"b", L"c", L"d", L"e"}, 2},
+    {"files ending on piece boundaries", false, {{L"a", 64}, {L"b", 128}}, 64, {L"a", L"b"}, 3},
+    {"only empty files give no digest", false, {{L"a", 0}, {L"sub\\b", 0}}, 64, {L"a", L"sub\\b"}, 0},
+    {"sub-folders are walked where they stand", false,
+     {{L"b.txt", 40}, {L"a\\x", 30}, {L"C\\y", 50}, {L"a\\d\\z", 20}}, 64,
+     {L"a\\d\\z", L"a\\x", L"b.txt", L"C\\y"}, 3},
+};
+
+ByteArray contentOf(const FixtureFile& file) {
+  return patternBytes(file.size, static_cast<uint32_t>(std::hash<std::wstring>()(file.path)));
+}
+
+// The digests worked out directly: the whole stream in memory, cut into pieces.
+ByteArray expectedDigests(const PieceCase& testCase) {
+  ByteArray stream;
+  for (const auto& name : testCase.order) {
+    for (const auto& file : testCase.files) {
+      if (file.path == name) {
+        ByteArray bytes = contentOf(file);
+        stream.insert(stream.end(), bytes.begin(), bytes.end());
+      }
+    }
+  }
+  ByteArray digests;
+  for (size_t at = 0; at < stream.size(); at += testCase.pieceLength) {
+    size_t length = std::min<size_t>(testCase.pieceLength, stream.size() - at);
+    uint8_t digest[20];
+    CSHA1::digestOf(stream.data() + at, length, digest, sha1BlocksPortable);
+    digests.insert(digests.end(), digest, digest + 20);
+  }
+  return digests;
+}
+
+class Pieces : public testing::TestWithParam<PieceCase> {};
+
+TEST_P(Pieces, DigestsMatchTheStreamCutIntoPieces) {
+  const PieceCase& testCase = GetParam();
+  TestFolder folder;
+  for (const auto& file : testCase.files) folder.writeFile(L"src\\" + file.path, contentOf(file));
+  ByteArray expected = expectedDigests(testCase);
+  ASSERT_EQ(expected.size(), static_cast<size_t>(testCase.digests) * 20);
+
+  std::vector<FileEntry> files;
+  int64_t total = 0;
+  if (!testCase.singleFile) {
+    FolderStack stack;
+    ASSERT_EQ(listFolder(folder / L"src", "src-as-given", files, stack), WalkResult::complete);
+    std::vector<std::wstring> order;
+    for (const auto& entry : files) {
+      std::wstring relative;
+      for (size_t i = 1; i < entry.wideComponents.size(); ++i) relative += (i > 1 ? L"\\" : L"") + entry.wideComponents[i];
+      order.push_back(relative);
+      total += entry.size;
+      EXPECT_EQ(entry.components.front(), "src-as-given");
+    }
+    ASSERT_EQ(order, testCase.order);
+  } else {
+    total = static_cast<int64_t>(testCase.files[0].size);
+  }
+
+  for (int workers : {1, 2, 3}) {
+    CGetSHA1 hasher(testCase.pieceLength, total, workers);
+    if (testCase.singleFile) {
+      int64_t carryCount = 0;
+      ASSERT_TRUE(hasher.hashFile(folder / (L"src\\" + testCase.files[0].path), total, carryCount, true));
+      EXPECT_EQ(carryCount, 0);
+    } else {
+      ASSERT_TRUE(hasher.hashFiles(files));
+    }
+    ByteArray digests(hasher.digests(), hasher.digests() + hasher.digestBytes());
+    EXPECT_EQ(digests, expected) << workers << " workers";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Pieces, testing::ValuesIn(kPieceCases),
+                         [](const testing::TestParamInfo<PieceCase>& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.name)) name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+TEST(Pieces, CarryCountIsWhatTheOpenPieceStillLacks) {
+  TestFolder folder;
+  folder.writeFile(L"a", patternBytes(40, 1));
+  folder.writeFile(L"b", patternBytes(100, 2));
+  CGetSHA1 hasher(64, 140);
+  int64_t carryCount = 0;
+  ASSERT_TRUE(hasher.hashFile(folder / L"a", 40, carryCount, false));
+  EXPECT_EQ(carryCount, 24);
+  ASSERT_TRUE(hasher.hashFile(folder / L"b", 100, carryCount, true));
+  EXPECT_EQ(carryCount, 0);
+  EXPECT_EQ(hasher.digestBytes(), 60);
+}
+
+TEST(Pieces, AFileThatChangedSinceTheListingFails) {
+  TestFolder folder;
+  folder.writeFile(L"f", patternBytes(100, 3));
+  struct Case {
+    int64_t listedSize;
+    int32_t pieceLength;
+    bool ok;
+  };
+  // Grown and shrunk files, with the piece buffer full or not at the listed end.
+  const Case cases[] = {{100, 64, true}, {99, 64, false}, {99, 33, false}, {101, 64, false}, {64, 64, false}, {0, 64, false}};
+  for (const auto& c : cases) {
+    CGetSHA1 hasher(c.pieceLength, c.listedSize);
+    int64_t carryCount = 0;
+    EXPECT_EQ(hasher.hashFile(folder / L"f", c.listedSize, carryCount, true), c.ok)
+        << "listed " << c.listedSize << ", piece length " << c.pieceLength;
+    EXPECT_LE(hasher.digestBytes(), (c.listedSize / c.pieceLength + 1) * 20);
+  }
+}
+
+TEST(Pieces, MissingFileOrEmptyListFails) {
+  TestFolder folder;
+  CGetSHA1 hasher(64, 10);
+  int64_t carryCount = 0;
+  EXPECT_FALSE(hasher.hashFile(folder / L"missing", 10, carryCount, true));
+  EXPECT_FALSE(CGetSHA1(64, 0).hashFiles({}));
+}
+
+TEST(Walk, ListsHiddenFilesWithTheirComponentsAndLeavesTheSourceCurrent) {
+  TestFolder folder;
+  folder.writeFile(L"src\\x.txt", patternBytes(5, 1));
+  folder.writeFile(L"src\\d\\y.bin", patternBytes(7, 2));
+  folder.writeFile(L"src\\hidden", patternBytes(1, 3));
+  folder.makeFolder(L"src\\empty\\deeper");
+  SetFileAttributesW((folder / L"src\\hidden").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+
+  std::vector<FileEntry> files;
+  FolderStack stack;
+  AnsiText given = folder.ansiPath() + "\\src";
+  ASSERT_EQ(listFolder(folder / L"src", given, files, stack), WalkResult::complete);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].components, (std::vector<AnsiText>{given, "d", "y.bin"}));
+  EXPECT_EQ(files[0].size, 7);
+  EXPECT_EQ(joinedWidePath(files[0]), folder / L"src\\d\\y.bin");
+  EXPECT_EQ(files[1].components, (std::vector<AnsiText>{given, "hidden"}));
+  EXPECT_EQ(files[2].components, (std::vector<AnsiText>{given, "x.txt"}));
+
+  wchar_t current[MAX_PATH + 1];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  EXPECT_EQ(std::wstring(current), folder / L"src");
+}
+
+TEST(Walk, ASourceFolderThatCannotBeEnteredAddsNothing) {
+  TestFolder folder;
+  std::vector<FileEntry> files;
+  FolderStack stack;
+  EXPECT_EQ(listFolder(folder / L"missing", "missing", files, stack), WalkResult::folderNotEntered);
+  EXPECT_TRUE(files.empty());
+  EXPECT_TRUE(stack.names.empty());
+}
+
+TEST(Walk, ASubFolderThatCannotBeEnteredMakesTheWalkIncomplete) {
+  TestFolder folder;
+  folder.writeFile(L"src\\a.txt", patternBytes(5, 1));
+  folder.writeFile(L"src\\b\\inside.txt", patternBytes(5, 2));
+  folder.writeFile(L"src\\c.txt", patternBytes(5, 3));
+  // Another program holding the folder without sharing keeps everyone out of it.
+  HANDLE lock = CreateFileW((folder / L"src\\b").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  std::vector<FileEntry> files;
+  FolderStack stack;
+  EXPECT_EQ(listFolder(folder / L"src", "src", files, stack), WalkResult::incomplete);
+  CloseHandle(lock);
+}
+
+}  // namespace

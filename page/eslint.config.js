@@ -20,8 +20,8 @@ export default tseslint.config(
   { ignores: ['dist/**', 'node_modules/**', 'build/**', 'test/**', '../bench/**'] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
-  compat.configs['flat/recommended'],
-  esx.configs['flat/restrict-to-es2016'],
+  { files: ['src/**/*.ts'], ...compat.configs['flat/recommended'] },
+  { files: ['src/**/*.ts'], ...esx.configs['flat/restrict-to-es2016'] },
   {
     files: ['src/**/*.ts'],
     settings: { browsers: ['chrome 49'], lintAllEsApis: true },
@@ -29,7 +29,11 @@ export default tseslint.config(
       ...noHtmlSinks,
       // async functions and their awaits are lowered to generators by the bundler.
       'es-x/no-async-functions': 'off',
-      '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_' }],
+      // Class fields are lowered to constructor assignments by the bundler too;
+      // the built script is linted again for what the engine must parse.
+      'es-x/no-class-instance-fields': 'off',
+      'es-x/no-class-static-fields': 'off',
+      '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', caughtErrorsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
     },
   },
 );

@@ -33,10 +33,11 @@ export async function buildPage({ minify = true } = {}) {
     supported: { generator: true, destructuring: true, 'for-of': true },
     minify,
     legalComments: 'none',
-    banner: { js: banner },
     charset: 'utf8',
   });
-  const js = script.outputFiles[0].text.trim();
+  let js = script.outputFiles[0].text.trim();
+  // Add the polyfill only when a helper of the bundle calls it.
+  if (/getOwnPropertyDescriptors/.test(js)) js = banner + '\n' + js;
   const css = (await transform(readFileSync(join(root, 'src/styles.css'), 'utf8'), { loader: 'css', minify, target, charset: 'utf8' })).code.trim();
 
   // Nothing inside may close its element early.

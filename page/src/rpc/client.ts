@@ -47,7 +47,7 @@ function withTimeout<T>(promise: Promise<T>, ms: number): Promise<T> {
     const timer = setTimeout(() => reject(new RpcError('timeout', 'no answer within ' + ms / 1000 + ' s')), ms);
     promise.then(
       (v) => { clearTimeout(timer); resolve(v); },
-      (e) => { clearTimeout(timer); reject(e); },
+      (e) => { clearTimeout(timer); reject(e); }
     );
   });
 }
@@ -135,7 +135,7 @@ export class RpcClient {
       // preflight on every call from the page's null origin.
       response = await withTimeout(
         fetch(this.settings.url, { method: 'POST', headers: { 'Content-Type': 'text/plain' }, body, credentials: 'omit' }),
-        REQUEST_TIMEOUT_MS,
+        REQUEST_TIMEOUT_MS
       );
     } catch (e) {
       if (e instanceof RpcError) throw e;
@@ -254,7 +254,7 @@ export class RpcClient {
       (e: RpcError) => {
         delete this.pending[id];
         throw e;
-      },
+      }
     );
   }
 }

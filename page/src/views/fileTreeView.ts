@@ -134,7 +134,7 @@ export class FileTreeView {
     const find = (node: FolderNode, trail: string[]): boolean => {
       for (const f of node.folders) {
         if (f === target || find(f, trail.concat(f.name))) {
-          if (f === target) path.push.apply(path, trail.concat(f.name));
+          if (f === target) path.push(...trail.concat(f.name));
           return true;
         }
       }

@@ -1,0 +1,125 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { TaskStore, taskName, Task } from '../../src/model/tasks';
+import { queueMoveCalls, retryOptions } from '../../src/app/queue';
+import { buildTree, flatten, relativePath, folderSelection, selectedIndexes } from '../../src/model/fileTree';
+import { validateOption, specFor } from '../../src/model/options';
+import { loadSettings, isRpcUrl } from '../../src/model/settings';
+import { parseLinks, isSupportedLink } from '../../src/dialogs/newTaskDialog';
+import { fromJsonRpcError } from '../../src/rpc/errors';
+import { pieceBits } from '../../src/views/piecesMap';
+import { peerClient } from '../../src/views/details';
+
+const s = (gid: string, status: string, extra: object = {}) => Object.assign({ gid, status, totalLength: '100', completedLength: '10' }, extra) as never;
+
+test('TaskStore: applies lists in place, drops tasks that left, reads names once', () => {
+  const store = new TaskStore();
+  store.applyLists([[s('a', 'active', { downloadSpeed: '5' })], [s('b', 'waiting')], []]);
+  assert.deepEqual(store.needStatic(10), [{ gid: 'a', bt: false }, { gid: 'b', bt: false }]);
+  store.applyStatic('a', { gid: 'a', files: [{ index: '1', path: '/d/x.iso', length: '1', completedLength: '0', selected: 'true' }] });
+  store.applyStatic('b', { gid: 'b', files: [{ index: '1', path: '', length: '0', completedLength: '0', selected: 'true', uris: [{ uri: 'http://h/p/y.zip?q=1', status: 'used' }] }] });
+  const a = store.tasks.get('a') as Task;
+  assert.equal(a.name, 'x.iso');
+  assert.equal(a.downloadSpeed, 5);
+  assert.equal(store.tasks.get('b')?.name, 'y.zip');
+  assert.deepEqual(store.needStatic(10), [], 'names are read once');
+  store.applyLists([[s('b', 'active')], [], [s('a', 'complete')]]);
+  assert.equal(store.tasks.get('a'), a, 'same record updated in place');
+  assert.deepEqual(store.needStatic(10).map((n) => n.gid).sort(), ['a', 'b'], 'status change or unknown name reads again');
+  store.applyLists([[], [], [s('a', 'complete')]]);
+  assert.equal(store.tasks.has('b'), false);
+});
+
+test('TaskStore.visible: views, search and sorting', () => {
+  const store = new TaskStore();
+  store.applyLists([
+    [s('a', 'active', { totalLength: '300', downloadSpeed: '1' })],
+    [s('b', 'paused', { totalLength: '100' }), s('c', 'waiting', { totalLength: '200' })],
+    [s('d', 'complete'), s('e', 'error'), s('f', 'removed')],
+  ]);
+  ['a', 'b', 'c', 'd', 'e', 'f'].forEach((g) => store.applyStatic(g, { gid: g, bittorrent: { info: { name: 'Name-' + g.toUpperCase() } } }));
+  const ids = (t: Task[]) => t.map((x) => x.gid).join('');
+  assert.equal(ids(store.visible('all', '', 'queue', false)), 'abcdef');
+  assert.equal(ids(store.visible('active', '', 'queue', false)), 'a');
+  assert.equal(ids(store.visible('waiting', '', 'queue', false)), 'bc');
+  assert.equal(ids(store.visible('complete', '', 'queue', false)), 'd');
+  assert.equal(ids(store.visible('error', '', 'queue', false)), 'ef');
+  assert.equal(ids(store.visible('all', 'name-c', 'queue', false)), 'c');
+  assert.equal(ids(store.visible('waiting', '', 'size', false)), 'bc');
+  assert.equal(ids(store.visible('waiting', '', 'size', true)), 'cb');
+  assert.equal(ids(store.visible('all', '', 'name', true)), 'fedcba');
+});
+
+test('taskName: torrent name, then file, then URI', () => {
+  assert.equal(taskName(undefined, 'T'), 'T');
+  assert.equal(taskName([{ index: '1', path: 'C:\\d\\f.bin', length: '', completedLength: '', selected: '' }], undefined), 'f.bin');
+  assert.equal(taskName([], undefined), '');
+});
+
+test('queueMoveCalls keep the chosen tasks in their order', () => {
+  const t = (gid: string, queueOrder: number, status = 'waiting') => ({ gid, queueOrder, status }) as Task;
+  const chosen = [t('y', 5), t('x', 3), t('z', 7, 'active')];
+  const calls = (m: 'top' | 'up' | 'down' | 'bottom') => queueMoveCalls(chosen, m).map((c) => c.params.join(' '));
+  assert.deepEqual(calls('top'), ['y 0 POS_SET', 'x 0 POS_SET']);
+  assert.deepEqual(calls('bottom'), ['x 0 POS_END', 'y 0 POS_END']);
+  assert.deepEqual(calls('up'), ['x -1 POS_CUR', 'y -1 POS_CUR']);
+  assert.deepEqual(calls('down'), ['y 1 POS_CUR', 'x 1 POS_CUR']);
+  assert.deepEqual(retryOptions({ dir: '/d', pause: 'true', gid: 'abc', split: '4' }), { dir: '/d', split: '4' });
+});
+
+test('file tree: folders, flattening and selection', () => {
+  assert.deepEqual(relativePath('/dl/T/a/b.bin', '/dl'), ['T', 'a', 'b.bin']);
+  assert.deepEqual(relativePath('C:\\dl\\x.bin', 'C:\\dl\\'), ['x.bin']);
+  const root = buildTree([
+    { index: 1, path: ['T', 'a', '1.bin'], length: 1, completed: 0, selected: true },
+    { index: 2, path: ['T', 'a', '2.bin'], length: 2, completed: 0, selected: false },
+    { index: 3, path: ['T', '3.bin'], length: 3, completed: 3, selected: true },
+  ]);
+  const rows = flatten(root);
+  // The top level starts open, deeper folders closed.
+  assert.deepEqual(rows.map((r) => (r.folder ? r.folder.name + '/' : r.file ? r.file.name : '')), ['T/', 'a/', '3.bin']);
+  const top = rows[0].folder!;
+  assert.equal(folderSelection(top), 'some');
+  assert.equal(folderSelection(top.folders[0]), 'some');
+  top.folders[0].expanded = true;
+  assert.deepEqual(flatten(root).map((r) => r.depth), [0, 1, 2, 2, 1]);
+  assert.deepEqual(selectedIndexes(root), [1, 3]);
+});
+
+test('option validation', () => {
+  const cases: Array<[string, string, boolean]> = [
+    ['max-concurrent-downloads', '5', true], ['max-concurrent-downloads', '0', false], ['max-concurrent-downloads', 'x', false],
+    ['max-overall-download-limit', '2M', true], ['max-overall-download-limit', '2Q', false], ['continue', 'true', true],
+    ['continue', 'yes', false], ['file-allocation', 'falloc', true], ['file-allocation', 'fast', false],
+    ['dir', '/tmp/x', true], ['dir', 'a\nb', false], ['some-unknown-option', 'anything', true],
+  ];
+  for (const [name, value, ok] of cases) assert.equal(validateOption(specFor(name), value) === '', ok, name + '=' + value);
+});
+
+test('settings: stored junk falls back to safe defaults', () => {
+  const store = (v: string | null) => ({ getItem: () => v }) as unknown as Storage;
+  assert.equal(loadSettings(store(null)).profiles[0].url, 'http://127.0.0.1:6800/jsonrpc');
+  assert.equal(loadSettings(store('{bad json')).profiles.length, 1);
+  const odd = loadSettings(store(JSON.stringify({ profiles: [{ url: 'javascript:alert(1)', transport: 'x', interval: -1 }], current: 9, theme: 'dark' })));
+  assert.equal(odd.profiles[0].url, 'http://127.0.0.1:6800/jsonrpc');
+  assert.equal(odd.profiles[0].transport, 'http');
+  assert.equal(odd.profiles[0].interval, 1);
+  assert.equal(odd.current, 0);
+  assert.equal(odd.theme, 'dark');
+  assert.equal(isRpcUrl('https://h:1/jsonrpc'), true);
+  assert.equal(isRpcUrl('ws://h/jsonrpc'), false);
+});
+
+test('links, errors, pieces and peer ids', () => {
+  assert.deepEqual(parseLinks(' http://a/1 \n\n magnet:?xt=urn:btih:abc\r\n'), ['http://a/1', 'magnet:?xt=urn:btih:abc']);
+  assert.equal(isSupportedLink('ftp://h/f'), true);
+  assert.equal(isSupportedLink('javascript:alert(1)'), false);
+  assert.equal(isSupportedLink('http://a b'), false);
+  assert.equal(fromJsonRpcError({ code: 1, message: 'Unauthorized' }).kind, 'unauthorized');
+  assert.equal(fromJsonRpcError({ code: 1, message: 'GID x is not found' }).kind, 'engine');
+  assert.equal(fromJsonRpcError(null).kind, 'engine');
+  assert.deepEqual(pieceBits('a8', 6), [true, false, true, false, true, false]);
+  assert.deepEqual(pieceBits('', 2), [false, false]);
+  assert.equal(peerClient('-qB4250-abcdefghijkl'), 'qB 4250');
+  assert.equal(peerClient('%00%01garbage'), '-');
+});

@@ -165,7 +165,9 @@ TEST(PackStoreMutations, DamagedPacksNeverReadOutsideTheBlock) {
       } else {
         ASSERT_EQ(store.memberCount(), 0);
         ASSERT_EQ(blocks.liveBlocks(), 0u);
-        if (iteration % 10 == 0) ASSERT_TRUE(store.loadPack(good));
+        if (iteration % 10 == 0) {
+          ASSERT_TRUE(store.loadPack(good));
+        }
       }
       if (HasFatalFailure()) return;
     }

@@ -215,7 +215,7 @@ TEST(PackStoreSample, IsAFixedWindowOfThePackClippedToTheBlock) {
   struct Case { size_t memberSize; size_t sampleSize; };
   const Case cases[] = {
       {100, 0},            // the pack ends before byte 962
-      {2000, 2000 + 64 - 962},
+      {2000, 2000 + 66 - 962},  // the data of "a" begins at 66
       {30000, 20583},
   };
   for (const Case& c : cases) {

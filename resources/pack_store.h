@@ -45,19 +45,34 @@ public:
   PackStore& operator=(const PackStore&) = delete;
 
   // The table of operations, in its fixed order.
+
+  // Drops the member table and this store's share of the block.
   virtual void release();
+  // A new store with the same identifier, members and positions, sharing the block.
   virtual PackStore* copy() const;
+  // Copies the pack into a new block and parses it; once per store. A pack
+  // whose table, names or member data would reach past its end is refused:
+  // the store stays empty, the block is given back at once and a later
+  // loadPack may be tried.
   virtual bool loadPack(std::span<const uint8_t> pack);
+  // Parses the store's own freshly copied block (the only memory whose
+  // length the store knows); any other address is refused.
   virtual bool parsePack(const uint8_t* base);
   virtual int32_t indexOfHandle(uint32_t handle) const;
   virtual int32_t memberCount() const;
   virtual AnsiText memberName(int32_t index) const;
   virtual AnsiText memberFileName(int32_t index) const;
+  // For a valid index, whatever it is: up to 20,583 bytes from byte 962 of
+  // the pack, clipped to the pack's end (empty for a pack of 962 bytes or less).
   virtual ByteArray memberSample(int32_t index) const;
   virtual ByteArray memberData(const AnsiText& name) const;
   virtual int32_t memberSize(int32_t index) const;
+  // Up to `count` bytes from the member's position, never past its end; the
+  // position advances by the number returned. A count of 0 or less reads nothing.
   virtual ByteArray readMember(int32_t index, int32_t count);
   virtual uint32_t openMember(const AnsiText& name) const;
+  // origin 0 start, 1 current, 2 end. A new position outside 0 ... size, or
+  // another origin, answers -1 and leaves the position as it was.
   virtual int32_t seekMember(int32_t index, int32_t offset, int32_t origin);
   virtual void closeMember(int32_t index);
   virtual bool isValidIndex(int32_t index) const;

@@ -59,14 +59,14 @@ export async function openPage(context, settings) {
     if (m.type() === 'error' && !/Failed to load resource/.test(m.text())) errors.push(m.text());
   });
   await page.addInitScript(OLD_ENGINE_SCRIPT);
-  if (settings) {
-    await page.addInitScript((s) => {
-      if (!sessionStorage.getItem('larkspan.test.seeded')) {
-        localStorage.setItem('larkspan.settings', s);
-        sessionStorage.setItem('larkspan.test.seeded', '1');
-      }
-    }, JSON.stringify(settings));
-  }
+  // Seeds (or clears) the stored settings once per page; a reload keeps what the page saved.
+  await page.addInitScript((s) => {
+    if (!sessionStorage.getItem('larkspan.test.seeded')) {
+      if (s) localStorage.setItem('larkspan.settings', s);
+      else localStorage.removeItem('larkspan.settings');
+      sessionStorage.setItem('larkspan.test.seeded', '1');
+    }
+  }, settings ? JSON.stringify(settings) : '');
   page.errors = errors;
   await page.goto(PAGE_URL);
   return page;

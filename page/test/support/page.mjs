@@ -1,0 +1,57 @@
+// Reading the page from tests. Values cross as JSON text: the init script
+// removes APIs that playwright's own value transfer would otherwise use.
+
+export async function query(page, fn, arg) {
+  const text = await page.evaluate(`JSON.stringify((${fn.toString()})(${JSON.stringify(arg === undefined ? null : arg)}))`);
+  return text === undefined ? undefined : JSON.parse(text);
+}
+
+/** The rows of the task list as the user sees them. */
+export function rows(page) {
+  return query(page, () => Array.prototype.map.call(document.querySelectorAll('.row'), (r) => ({
+    gid: r.getAttribute('data-gid'),
+    visible: r.style.display !== 'none',
+    selected: r.classList.contains('selected'),
+    name: r.querySelector('.col-name').textContent,
+    percent: r.querySelector('.bar-text').textContent,
+    status: r.querySelector('.col-status').textContent,
+    down: r.querySelector('.col-down').textContent,
+  })).filter((r) => r.visible));
+}
+
+export async function waitFor(fn, what, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await fn();
+      if (last) return last;
+    } catch (e) {
+      last = e && e.message;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('timed out waiting for ' + what + '; last: ' + JSON.stringify(last));
+}
+
+export async function rowByName(page, name) {
+  return (await rows(page)).find((r) => r.name === name);
+}
+
+export async function clickRow(page, gid, modifiers = []) {
+  await page.click(`.row[data-gid="${gid}"] .col-name`, { modifiers });
+}
+
+export function problemText(page) {
+  return query(page, () => {
+    const p = document.querySelector('.problem');
+    return p && p.style.display !== 'none' ? p.textContent : '';
+  });
+}
+
+/** Fails if the page ran script it should not have or threw. */
+export async function assertClean(assert, page) {
+  const alerts = await query(page, () => window.__alerts);
+  assert.deepEqual(alerts, [], 'no injected script ran');
+  assert.deepEqual(page.errors, [], 'no page errors');
+}

@@ -1,7 +1,12 @@
 #include "app/startup.h"
 
 #include "app/globals.h"
+#include "app/launcher.h"
 #include "app/main_window.h"
+#include "resources/pack_store.h"
+#include "resources/program_pack.h"
+#include "resources/callback_thunk.h"
+#include "webview/browser_view.h"
 
 // Steps marked "pending" are attached by the work that builds their subsystem;
 // the order of the steps is fixed here.
@@ -10,22 +15,25 @@ void pending(const char*) {}
 }
 
 void onMainWindowCreated() {
-  pending("1. ensureDownloadEngine()");
-  pending("2. theBrowserView->startEngine(false)");
-  pending("3. thePackStore->loadPack(programPack())");
-  pending("4. theBrowserView->createOnWindow(main window, false)");
+  ensureDownloadEngine();
+  startEngine(false);
+  thePackStore->loadPack(programPack());
+  theBrowserView->createOnWindow(MainWindow::current()->handle(), false);
   pending("5. setNavigationToNewWindowEnable(false), setTouchEnabled(true), setDeviceParameter(\"navigator.platform\", \"Linux\")");
-  pending("6. theBrowserView->setOnTitleChange(onTitleChanged, 0)");
-  pending("7. registerFileSystemHooks(fsOpen, fsClose, fsSize, fsRead, fsSeek)");
-  pending("8. theBrowserView->loadFile(\"file:\\\\index.html\")");
+  theBrowserView->setOnTitleChange(engineRoutine(&onTitleChanged), 0);
+  registerFileSystemHooks(fsOpen, fsClose, fsSize, fsRead, fsSeek);
+  theBrowserView->loadFile("file:\\\\index.html");
 }
 
 void onMainWindowClosing() {
-  pending("1. theBrowserView->destroy()");
-  pending("2. theBrowserView->stopEngine()");
+  theBrowserView->destroy();
+  stopEngine();
 }
 
 intptr_t ENGINE_CALLBACK onTitleChanged(intptr_t view, intptr_t parameter, intptr_t title) {
-  pending("wkeGetStringW(title) -> toAnsi -> MainWindow caption");
+  // The engine owns the text; it is converted at once. A null text gives
+  // an empty caption.
+  AnsiText caption = toAnsi(wkeGetStringW(title));
+  if (MainWindow* window = MainWindow::current()) window->setCaption(caption);
   return 0;
 }

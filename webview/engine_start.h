@@ -1,0 +1,22 @@
+// Start and stop of the web-view engine, and the Tab-key message hook.
+//
+// The hook is a WH_GETMESSAGE thread hook on the GUI thread that started the
+// engine: a Tab key-down taken from the queue is dispatched right away, ahead
+// of the message loop's own pre-processing (which would otherwise use Tab to
+// move between controls), so the page sees it.
+#pragma once
+
+#include <windows.h>
+
+// Initialises the engine (wkeInitializeEx with a settings record when
+// withSettings, else wkeInitialize) and installs the hook. Does nothing at all
+// when the engine reports itself initialised already.
+void startEngine(bool withSettings);
+
+// Finalises the engine and removes the hook; does nothing when the engine is
+// not initialised (the hook, if any, then stays).
+void stopEngine();
+
+// The hook procedure, and its handle (null when not installed).
+LRESULT CALLBACK tabKeyHook(int code, WPARAM wParam, LPARAM lParam);
+HHOOK tabKeyHookHandle();

@@ -51,7 +51,8 @@ export function detailKeys(tab: DetailTab, isBt: boolean, filesDue: boolean): st
     'connections', 'numSeeders', 'errorCode', 'errorMessage', 'infoHash', 'pieceLength', 'numPieces', 'followedBy',
     'following', 'belongsTo', 'verifiedLength'];
   if (tab === 'files' && filesDue) keys.push('files');
-  if (tab === 'trackers' && isBt) keys.push('bittorrent');
+  // The overview shows a torrent's comment and creation date; the trackers tab its announce list.
+  if ((tab === 'trackers' || tab === 'overview') && isBt) keys.push('bittorrent');
   if (tab === 'pieces') keys.push('bitfield');
   return keys;
 }

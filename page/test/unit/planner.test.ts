@@ -36,7 +36,8 @@ test('planRefresh: list keys never include the expensive ones', () => {
 test('planRefresh: the detail pane asks only for what its tab shows', () => {
   const cases: Array<[DetailTab, boolean, boolean, string[], string[]]> = [
     // tab, bt, files due, extra methods, expensive keys asked
-    ['overview', true, true, [], []],
+    ['overview', true, true, [], ['bittorrent']],
+    ['overview', false, true, [], []],
     ['files', false, true, [], ['files']],
     ['files', true, false, [], []],
     ['peers', true, true, ['aria2.getPeers'], []],

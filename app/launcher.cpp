@@ -1,0 +1,97 @@
+#include "app/launcher.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "forms/runtime.h"
+
+namespace {
+
+const char kEngineFileName[] = "aria2c.exe";
+const char kEngineOptions[] = " --conf-path=aria2.conf -D";
+const DWORD kInputIdleWaitMs = 1000;
+
+// The one owner of a kernel handle; closes it once.
+class KernelHandle {
+ public:
+  explicit KernelHandle(HANDLE handle) : handle_(handle) {}
+  ~KernelHandle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  KernelHandle(const KernelHandle&) = delete;
+  KernelHandle& operator=(const KernelHandle&) = delete;
+
+  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// A file or a folder of that name passes, as the existence test of the
+// engine's path always did; a folder then fails at process creation.
+bool pathExists(const AnsiText& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(wideChars(toWide(path)), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+}  // namespace
+
+AnsiText lowerAsciiLetters(const AnsiText& text) {
+  AnsiText lowered = text;
+  for (size_t i = 0; i < lowered.size(); ++i) {
+    auto byte = static_cast<unsigned char>(lowered[i]);
+    if (byte >= 0x80) {
+      ++i;  // the trail byte may be 0x41-0x5A: it is not a letter here
+    } else if (byte >= 'A' && byte <= 'Z') {
+      lowered[i] = static_cast<char>(byte - 'A' + 'a');
+    }
+  }
+  return lowered;
+}
+
+bool isProcessRunning(const AnsiText& name, bool exact) {
+  KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPALL, 0));
+  if (!snapshot.valid()) return false;
+
+  const AnsiText wanted = exact ? name : lowerAsciiLetters(name);
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    // Names compare as code-page-936 bytes, the program's text everywhere.
+    AnsiText fileName = toAnsi(entry.szExeFile);
+    if (!exact) fileName = lowerAsciiLetters(fileName);
+    if (fileName == wanted) return true;
+  }
+  return false;
+}
+
+void ensureDownloadEngine() { ensureDownloadEngineIn(forms::runDirectory()); }
+
+void ensureDownloadEngineIn(const AnsiText& runDirectory) {
+  if (isProcessRunning(kEngineFileName, false)) return;
+
+  const AnsiText enginePath = runDirectory + "\\" + kEngineFileName;
+  if (!pathExists(enginePath)) return;
+
+  // Quoted, so a run directory with blanks names the engine and nothing else.
+  // CreateProcessW may write into the command line, so it gets its own buffer.
+  ByteArray commandLine = toWide("\"" + enginePath + "\"" + kEngineOptions);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
+                      FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    return;
+  }
+  KernelHandle process(started.hProcess);
+  KernelHandle thread(started.hThread);
+  // Bounded: a console engine is never "idle for input" and returns at once.
+  WaitForInputIdle(process.get(), kInputIdleWaitMs);
+}

@@ -1,0 +1,31 @@
+// Makes sure the download engine runs.
+//
+// The page is a client of aria2c.exe, a separate process. At start-up the
+// program looks for a running aria2c.exe (any folder, any letter case) and,
+// when there is none, starts the one in its own folder, hidden, with
+//   "<run directory>\aria2c.exe" --conf-path=aria2.conf -D
+// It never waits for the engine, never talks to it and never stops it: the
+// engine outlives the program.
+#pragma once
+
+#include "webview/text_convert.h"
+
+// True when a running process's executable file name (no folder) equals
+// `name`. With `exact` false, the letters A-Z count as a-z; with `exact` true
+// the names must be equal byte for byte. False when no process snapshot can
+// be taken.
+bool isProcessRunning(const AnsiText& name, bool exact);
+
+// `text` with the bytes of A-Z made a-z. Every byte of 0x80 or above leads a
+// double-byte character of code page 936 and is copied together with the byte
+// after it, so a trail byte that happens to be a capital's code stays as it is.
+AnsiText lowerAsciiLetters(const AnsiText& text);
+
+// First step of the start-up sequence: starts the engine from the run
+// directory unless one runs already. Nothing is reported; every failure just
+// leaves the page without an engine.
+void ensureDownloadEngine();
+
+// The same with the folder given; the engine inherits the current directory,
+// which the forms runtime makes the run directory at start.
+void ensureDownloadEngineIn(const AnsiText& runDirectory);

@@ -1,0 +1,278 @@
+#!/usr/bin/python3
+"""Checks the shipped engine settings with Debian's real aria2c.
+
+    check_conf.py CONF_DIR rpc|resume
+
+CONF_DIR holds what the release folder gets beside Larkspan.exe (aria2.conf and
+the empty aria2.session). It is copied to a scratch folder, which becomes the
+engine's current directory, as the program's folder is on Windows. The engine
+runs in the foreground: "-D" would make it fork away from this script. Its RPC
+port is moved to a free loopback port on the command line; every other setting
+comes from the file.
+
+rpc:    the file is accepted, RPC answers aria2.getVersion to a page of origin
+        "null" (a file: page) with the CORS headers it needs, and listens on
+        loopback only.
+resume: a download served slowly on loopback, interrupted by stopping the
+        engine, is listed again after a restart with the same settings and
+        finishes from where it stopped, with the right bytes.
+"""
+import http.server
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.error
+import urllib.request
+
+ARIA2C = "/usr/bin/aria2c"
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Engine:
+    """One aria2c run in `folder` with the shipped conf and `port` for RPC."""
+
+    def __init__(self, folder, port):
+        self.folder = folder
+        self.port = port
+        self.log = open(os.path.join(folder, "engine.log"), "ab")
+        self.process = subprocess.Popen(
+            [ARIA2C, "--conf-path=aria2.conf", "--rpc-listen-port=%d" % port],
+            cwd=folder, stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        deadline = time.time() + 15
+        while True:
+            try:
+                self.call("aria2.getVersion")
+                return
+            except (OSError, urllib.error.URLError):
+                if self.process.poll() is not None:
+                    self.log.close()
+                    fail("aria2c refused the settings (exit %d):\n%s"
+                         % (self.process.returncode, self.log_text()))
+                if time.time() > deadline:
+                    self.kill()
+                    fail("aria2c did not answer on port %d:\n%s" % (self.port, self.log_text()))
+                time.sleep(0.1)
+
+    def log_text(self):
+        with open(os.path.join(self.folder, "engine.log"), "rb") as log:
+            return log.read().decode("utf-8", "replace")
+
+    def request(self, body, headers, method="POST"):
+        request = urllib.request.Request(
+            "http://127.0.0.1:%d/jsonrpc" % self.port, data=body, method=method, headers=headers)
+        with urllib.request.urlopen(request, timeout=10) as response:
+            return response.status, dict(response.headers), response.read()
+
+    def call(self, method, *params):
+        body = json.dumps({"jsonrpc": "2.0", "id": "t", "method": method,
+                           "params": list(params)}).encode()
+        _, _, answer = self.request(body, {"Content-Type": "application/json"})
+        return json.loads(answer)["result"]
+
+    def stop(self):
+        """Stops the engine at once; it still saves the session and the control files."""
+        self.call("aria2.forceShutdown")
+        try:
+            self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            fail("aria2c did not stop after aria2.forceShutdown")
+        self.log.close()
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if not self.log.closed:
+            self.log.close()
+
+
+def loopback_only(port):
+    """True when every listening socket on `port` is bound to a loopback address."""
+    addresses = []
+    for table, loopback in (("/proc/net/tcp", {"0100007F"}),
+                            ("/proc/net/tcp6", {"00000000000000000000000001000000"})):
+        if not os.path.exists(table):
+            continue
+        with open(table) as lines:
+            next(lines)
+            for line in lines:
+                fields = line.split()
+                address, port_hex = fields[1].split(":")
+                if fields[3] == "0A" and int(port_hex, 16) == port:
+                    addresses.append((address, address in loopback))
+    return addresses and all(ok for _, ok in addresses), addresses
+
+
+def check_rpc(folder):
+    port = free_port()
+    engine = Engine(folder, port)
+    try:
+        version = engine.call("aria2.getVersion")
+        if "version" not in version:
+            fail("aria2.getVersion answered %r" % version)
+
+        # The page's own kind of call: a file: page has the origin "null", and
+        # a text/plain body needs no preflight.
+        body = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "aria2.getVersion"}).encode()
+        status, headers, answer = engine.request(
+            body, {"Origin": "null", "Content-Type": "text/plain;charset=UTF-8"})
+        if status != 200 or headers.get("Access-Control-Allow-Origin") != "*":
+            fail("POST from origin null: status %d, headers %r" % (status, headers))
+        if json.loads(answer)["result"]["version"] != version["version"]:
+            fail("POST from origin null answered %r" % answer)
+
+        # A JSON body makes the browser ask first.
+        status, headers, _ = engine.request(None, {
+            "Origin": "null",
+            "Access-Control-Request-Method": "POST",
+            "Access-Control-Request-Headers": "content-type"}, method="OPTIONS")
+        allowed_methods = headers.get("Access-Control-Allow-Methods", "")
+        allowed_headers = headers.get("Access-Control-Allow-Headers", "").lower()
+        if (status != 200 or headers.get("Access-Control-Allow-Origin") != "*"
+                or "POST" not in allowed_methods or "content-type" not in allowed_headers):
+            fail("preflight from origin null: status %d, headers %r" % (status, headers))
+
+        ok, addresses = loopback_only(port)
+        if not ok:
+            fail("RPC listens beyond loopback: %r" % addresses)
+        print("rpc: version %s, CORS for origin null, listening on %r"
+              % (version["version"], [a for a, _ in addresses]))
+    finally:
+        engine.kill()
+
+
+class SlowFile(http.server.BaseHTTPRequestHandler):
+    """Serves `data` slowly, honouring "Range: bytes=N-" and recording each start."""
+    data = b""
+    starts = []
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        start = 0
+        ranged = self.headers.get("Range", "")
+        if ranged.startswith("bytes="):
+            first, _, last = ranged[len("bytes="):].partition("-")
+            start = int(first)
+            end = int(last) + 1 if last else len(self.data)
+            self.send_response(206)
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, end - 1, len(self.data)))
+        else:
+            end = len(self.data)
+            self.send_response(200)
+        self.starts.append(start)
+        self.send_header("Content-Length", str(end - start))
+        self.send_header("Accept-Ranges", "bytes")
+        self.end_headers()
+        try:
+            for offset in range(start, end, 32 * 1024):
+                self.wfile.write(self.data[offset:min(offset + 32 * 1024, end)])
+                time.sleep(0.02)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+
+def gid_listed_for(engine, url):
+    """The gid of the download of `url` that the engine lists, or None."""
+    for entry in (engine.call("aria2.tellActive")
+                  + engine.call("aria2.tellWaiting", 0, 100)
+                  + engine.call("aria2.tellStopped", 0, 100)):
+        for file in entry.get("files", []):
+            if url in [u["uri"] for u in file.get("uris", [])]:
+                return entry["gid"]
+    return None
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    fail("timed out waiting for " + what)
+
+
+def check_resume(folder):
+    data = os.urandom(16 * 1024 * 1024)
+    SlowFile.data = data
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), SlowFile)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d/payload.bin" % server.server_address[1]
+    try:
+        engine = Engine(folder, free_port())
+        try:
+            gid = engine.call("aria2.addUri", [url])
+            wait_for(lambda: int(engine.call("aria2.tellStatus", gid)["completedLength"]) >= 1 << 20,
+                     30, "the first MiB")
+            engine.stop()
+        finally:
+            engine.kill()
+        with open(os.path.join(folder, "aria2.session")) as session:
+            if url not in session.read():
+                fail("the stopped download is not in the saved session")
+
+        restarts_at = len(SlowFile.starts)
+        engine = Engine(folder, free_port())
+        try:
+            gid = gid_listed_for(engine, url)
+            if gid is None:
+                fail("after the restart the download is not listed")
+            wait_for(lambda: engine.call("aria2.tellStatus", gid)["status"] == "complete",
+                     60, "the resumed download to finish")
+            engine.stop()
+        finally:
+            engine.kill()
+        with open(os.path.join(folder, "Downloads", "payload.bin"), "rb") as result:
+            if result.read() != data:
+                fail("the finished file differs from the served one")
+        resumed = [s for s in SlowFile.starts[restarts_at:] if s > 0]
+        if not resumed:
+            fail("the restarted engine fetched from the beginning again: starts %r" % SlowFile.starts)
+        print("resume: requests started at %r; file complete and equal" % SlowFile.starts)
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in ("rpc", "resume"):
+        fail("usage: check_conf.py CONF_DIR rpc|resume")
+    conf_dir = sys.argv[1]
+    for name in ("aria2.conf", "aria2.session"):
+        if not os.path.isfile(os.path.join(conf_dir, name)):
+            fail("%s is not shipped" % name)
+    with open(os.path.join(conf_dir, "aria2.conf"), encoding="utf-8") as conf:
+        for number, line in enumerate(conf, 1):
+            if "rpc-secret=" in line and not line.lstrip().startswith("#"):
+                fail("line %d writes a secret into the shipped settings" % number)
+    folder = tempfile.mkdtemp(prefix="aria2conf-")
+    try:
+        shutil.copytree(conf_dir, folder, dirs_exist_ok=True)
+        check_rpc(folder) if sys.argv[2] == "rpc" else check_resume(folder)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

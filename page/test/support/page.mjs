@@ -38,8 +38,21 @@ export async function rowByName(page, name) {
   return (await rows(page)).find((r) => r.name === name);
 }
 
+/**
+ * Clicks a task's row. Rows are pooled and rebound as the list refreshes, so a
+ * row can move between finding it and clicking it: check and try again.
+ */
 export async function clickRow(page, gid, modifiers = []) {
-  await page.click(`.row[data-gid="${gid}"] .col-name`, { modifiers });
+  for (let attempt = 0; attempt < 5; attempt++) {
+    const before = (await rows(page)).filter((r) => r.selected).map((r) => r.gid);
+    await page.click(`.row[data-gid="${gid}"] .col-name`, { modifiers });
+    const after = (await rows(page)).filter((r) => r.selected).map((r) => r.gid);
+    const ok = modifiers.includes('Control') ? after.includes(gid) !== before.includes(gid) : after.includes(gid);
+    if (ok) return;
+    if (modifiers.includes('Control')) await page.click(`.row[data-gid="${after.find((g) => !before.includes(g)) || gid}"] .col-name`, { modifiers });
+    await page.waitForTimeout(100);
+  }
+  throw new Error('could not click the row of ' + gid);
 }
 
 export function problemText(page) {

@@ -141,9 +141,15 @@ class Program : public Launcher {
     for (HWND window : program.windows()) PostMessageW(window, WM_CLOSE, 0, 0);
   }
 
-  static bool waitForWindows(const ChildProcess& program) {
+  // True once the program shows its main window (a message box saying that
+  // something is missing does not count).
+  static bool waitForMainWindow(const ChildProcess& program) {
     for (int waited = 0; waited < 20000; waited += 50) {
-      if (!program.windows().empty()) return true;
+      for (HWND window : program.windows()) {
+        wchar_t className[64] = {};
+        GetClassNameW(window, className, 64);
+        if (std::wstring(className) == L"LarkspanForm") return true;
+      }
       if (!program.running()) return false;
       Sleep(50);
     }
@@ -166,7 +172,7 @@ TEST_F(Program, StartsTheEngineInItsFolderAndLeavesItRunningAtExit) {
   EXPECT_EQ(record["directory"], utf8(run.path));
   EXPECT_EQ(record["showwindow"], std::to_string(SW_HIDE));
 
-  ASSERT_TRUE(waitForWindows(program));
+  ASSERT_TRUE(waitForMainWindow(program));
   closeProgram(program);
   ASSERT_TRUE(program.waitForExit(20000)) << "the program did not end when its window closed";
   EXPECT_TRUE(processAlive(std::stoul(record["pid"]))) << "the engine ended with the program";
@@ -176,7 +182,7 @@ TEST_F(Program, WithoutAnEngineGoesOnToShowItsWindow) {
   ScratchFolder run(L"无 引擎 目录");
   ChildProcess program;
   startProgram(run, program);
-  EXPECT_TRUE(waitForWindows(program));
+  EXPECT_TRUE(waitForMainWindow(program));
   EXPECT_TRUE(processIdsNamed(L"aria2c.exe").empty());
   closeProgram(program);
   EXPECT_TRUE(program.waitForExit(20000));

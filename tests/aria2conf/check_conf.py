@@ -6,7 +6,10 @@
 CONF_DIR holds what the release folder gets beside Larkspan.exe (aria2.conf and
 the empty aria2.session). It is copied to a scratch folder, which becomes the
 engine's current directory, as the program's folder is on Windows. The engine
-runs in the foreground: "-D" would make it fork away from this script. Its RPC
+runs in the foreground without "-D": on Linux daemon mode forks and changes to
+"/", where the file's relative paths (aria2.session, Downloads) would not
+resolve; aria2's Windows build cannot fork, so there "-D" changes nothing and
+the engine keeps the program's folder as its current directory. Its RPC
 port is moved to a free loopback port on the command line; every other setting
 comes from the file.
 

@@ -8,7 +8,8 @@
 
 namespace {
 
-// Piece buffers in flight are bounded by count and by bytes.
+// Piece buffers in flight: about kBuffersMemory, never more than kBufferMemoryLimit.
+constexpr size_t kBuffersMemory = 16u << 20;
 constexpr size_t kBufferMemoryLimit = 32u << 20;
 constexpr int kMaxWorkers = 16;
 
@@ -26,6 +27,22 @@ class FileHandle {
   HANDLE handle_;
 };
 
+class Locked {
+ public:
+  explicit Locked(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+  ~Locked() { ReleaseSRWLockExclusive(&lock_); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+  // Waits on `condition` until `ready()` holds, the lock held around each test.
+  template <typename Ready>
+  void waitFor(CONDITION_VARIABLE& condition, Ready ready) {
+    while (!ready()) SleepConditionVariableSRW(&condition, &lock_, INFINITE, 0);
+  }
+
+ private:
+  SRWLOCK& lock_;
+};
+
 int coreCount() {
   unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxWorkers));
@@ -39,8 +56,11 @@ CGetSHA1::CGetSHA1(int32_t pieceLength, int64_t totalSize, int workerCount)
       wantedWorkers_(workerCount > 0 ? std::min(workerCount, kMaxWorkers) : coreCount()) {
   digests_.assign(static_cast<size_t>(pieceCapacity_) * CSHA1::kDigestSize, 0);
   if (pieceLength_ <= 0) return;
-  // Two buffers per worker keep each worker busy while the reader fills the next.
-  size_t wanted = static_cast<size_t>(2 * wantedWorkers_ + 1);
+  // Enough buffers for about 16 MiB of pieces in flight (at least four per
+  // worker): a reader or worker that the system schedules late then still
+  // finds work or room instead of stalling the other side.
+  size_t wanted = std::max<size_t>(4 * static_cast<size_t>(wantedWorkers_) + 2,
+                                   kBuffersMemory / static_cast<size_t>(pieceLength_));
   size_t affordable = std::max<size_t>(2, kBufferMemoryLimit / static_cast<size_t>(pieceLength_));
   size_t count = std::min<size_t>({wanted, affordable, static_cast<size_t>(pieceCapacity_) + 1});
   for (size_t i = 0; i < count; ++i) {
@@ -55,10 +75,10 @@ CGetSHA1::CGetSHA1(int32_t pieceLength, int64_t totalSize, int workerCount)
 
 CGetSHA1::~CGetSHA1() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked locked(lock_);
     stopping_ = true;
   }
-  jobReady_.notify_all();
+  WakeAllConditionVariable(&jobReady_);
   for (auto& worker : workers_) worker.join();
 }
 
@@ -78,8 +98,8 @@ void CGetSHA1::workerLoop() {
   for (;;) {
     Job job;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      jobReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      Locked locked(lock_);
+      locked.waitFor(jobReady_, [this] { return stopping_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
       job = jobs_.front();
       jobs_.pop_front();
@@ -88,17 +108,17 @@ void CGetSHA1::workerLoop() {
     CSHA1::digestOf(buffers_[job.buffer].get(), job.length,
                     digests_.data() + job.piece * CSHA1::kDigestSize);
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      Locked locked(lock_);
       freeBuffers_.push_back(job.buffer);
       --outstanding_;
     }
-    bufferFreed_.notify_all();
+    WakeAllConditionVariable(&bufferFreed_);
   }
 }
 
 int CGetSHA1::acquireBuffer() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  bufferFreed_.wait(lock, [this] { return !freeBuffers_.empty(); });
+  Locked locked(lock_);
+  locked.waitFor(bufferFreed_, [this] { return !freeBuffers_.empty(); });
   int buffer = freeBuffers_.back();
   freeBuffers_.pop_back();
   return buffer;
@@ -107,7 +127,7 @@ int CGetSHA1::acquireBuffer() {
 bool CGetSHA1::submitPiece(int buffer, size_t length) {
   // The digest buffer was sized from the listed total: never write past it.
   if (piecesSubmitted_ >= pieceCapacity_) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked locked(lock_);
     freeBuffers_.push_back(buffer);
     return false;
   }
@@ -115,22 +135,22 @@ bool CGetSHA1::submitPiece(int buffer, size_t length) {
   if (!workersStarted_) startWorkers();
   if (workers_.empty()) {
     CSHA1::digestOf(buffers_[buffer].get(), length, digests_.data() + piece * CSHA1::kDigestSize);
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked locked(lock_);
     freeBuffers_.push_back(buffer);
     return true;
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Locked locked(lock_);
     jobs_.push_back(Job{buffer, piece, length});
     ++outstanding_;
   }
-  jobReady_.notify_one();
+  WakeConditionVariable(&jobReady_);
   return true;
 }
 
 void CGetSHA1::waitForAllDigests() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  bufferFreed_.wait(lock, [this] { return outstanding_ == 0; });
+  Locked locked(lock_);
+  locked.waitFor(bufferFreed_, [this] { return outstanding_ == 0; });
 }
 
 bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t& carryCount, bool isLast) {

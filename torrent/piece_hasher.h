@@ -7,11 +7,11 @@
 // of workers.
 #pragma once
 
-#include <condition_variable>
+#include <windows.h>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,9 +69,12 @@ class CGetSHA1 {
   size_t filled_ = 0;
 
   std::vector<std::unique_ptr<uint8_t[]>> buffers_;
-  std::mutex mutex_;
-  std::condition_variable jobReady_;
-  std::condition_variable bufferFreed_;
+  // The system's slim lock and condition variables: under Wine they wait on
+  // futexes, where the C++ library's go through the Wine server on every
+  // hand-over between reader and workers, which cost more than the hashing.
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE jobReady_ = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE bufferFreed_ = CONDITION_VARIABLE_INIT;
   std::vector<int> freeBuffers_;
   std::deque<Job> jobs_;
   int64_t outstanding_ = 0;

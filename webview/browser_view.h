@@ -23,6 +23,7 @@
 #include "webview/engine_api.h"
 #include "webview/engine_start.h"
 #include "webview/text_convert.h"
+#include "webview/view_operations.h"
 
 class BrowserView final {
 public:
@@ -33,22 +34,31 @@ public:
     virtual void release();              // run before the record is freed; does nothing
     virtual BrowserView* copy() const;   // same two words; the copy owns nothing
     virtual LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    // (minMaxInfo and hitTest of the host window's sizing take this place.)
+    // WM_GETMINMAXINFO: puts the rectangle of setMaxRect into the MINMAXINFO
+    // at lParam as maximised position and size; 0 when it did, 1 when there
+    // is no rectangle (the message then goes on to the previous procedure).
+    virtual LRESULT minMaxInfo(HWND window, LPARAM lParam);
+    // WM_NCHITTEST of a resizable host: the 5-pixel frame and the 10 x 10
+    // bottom-right square resize the window, everything else is HTCLIENT.
+    virtual LRESULT hitTest(HWND window, LPARAM lParam);
     virtual void unregisterAllCallbacks();
     virtual bool createOnWindow(HWND window, bool transparent);
     virtual void setViewHandle(EngineView view);
     virtual void destroy();
     virtual HWND getHostWindow() const;
-    // (setMaxRect and setResizable of the host window's sizing take this place.)
+    // The rectangle (x, y, x + width, y + height) a maximised host takes; kept
+    // in one heap block until destroy, overwritten by later calls.
+    virtual void setMaxRect(int x, int y, int width, int height);
+    // Whether WM_NCHITTEST answers with hitTest's border frame.
+    virtual void setResizable(bool on);
     virtual EngineView getViewHandle() const;
 
     // ---- view operations ----
-    // (The plain view operations getSource ... loadHtmlWithBaseUrlUtf8 take
-    // this place, in their fixed order.)
+    // The rows of webview/view_operations.h, in their fixed order.
+    LK_VIEW_OPERATIONS_BEFORE_LOAD_FILE(LK_DECLARE_VIEW_OPERATION, LK_DECLARE_VIEW_OPERATION)
     virtual void loadFileW(const ByteArray& path);  // UTF-16 with its zero unit
     virtual void loadFile(const AnsiText& path);
-    // (postURLW ... performCookieCommand, then visitAllCookie,
-    // serializeToMHTML and serializeToMHTMLUtf8 take this place.)
+    LK_VIEW_OPERATIONS_AFTER_LOAD_FILE(LK_DECLARE_VIEW_OPERATION, LK_DECLARE_VIEW_OPERATION)
 
     // ---- event callbacks ----
     // Each registers `handler` (a routine of the event's word count, reached
@@ -83,7 +93,16 @@ public:
     virtual int getFavicon(EngineRoutine handler, intptr_t parameter);
 
     // ---- network requests ----
-    // (netStartUrlRequest takes this place.)
+    // Starts the engine's URL request `request` with up to five progress
+    // routines (0 for none): willRedirect (5 words), didReceiveResponse (4),
+    // didReceiveData (5), didFail (4), didFinishLoading (5). Their adapters
+    // stay with the view until the next request on it releases them, so start
+    // a new request with routines only once the engine has finished calling
+    // the previous one's. Answers what wkeNetStartUrlRequest answers.
+    virtual int netStartUrlRequest(intptr_t request, intptr_t parameter = 0, EngineRoutine willRedirect = nullptr,
+                                   EngineRoutine didReceiveResponse = nullptr,
+                                   EngineRoutine didReceiveData = nullptr, EngineRoutine didFail = nullptr,
+                                   EngineRoutine didFinishLoading = nullptr);
 
 private:
     BrowserView(const BrowserView&) = default;  // only copy() copies a record

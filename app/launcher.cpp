@@ -28,16 +28,6 @@ class KernelHandle {
   HANDLE handle_;
 };
 
-// A file or a folder of that name passes, as the existence test of the
-// engine's path always did; a folder then fails at process creation.
-bool pathExists(const AnsiText& path) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(wideChars(toWide(path)), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return true;
-}
-
 }  // namespace
 
 AnsiText lowerAsciiLetters(const AnsiText& text) {
@@ -75,8 +65,9 @@ void ensureDownloadEngine() { ensureDownloadEngineIn(forms::runDirectory()); }
 void ensureDownloadEngineIn(const AnsiText& runDirectory) {
   if (isProcessRunning(kEngineFileName, false)) return;
 
+  // A folder of that name passes too; creating the process then fails.
   const AnsiText enginePath = runDirectory + "\\" + kEngineFileName;
-  if (!pathExists(enginePath)) return;
+  if (!forms::fileExists(enginePath)) return;
 
   // Quoted, so a run directory with blanks names the engine and nothing else.
   // CreateProcessW may write into the command line, so it gets its own buffer.

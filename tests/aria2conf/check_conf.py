@@ -123,6 +123,18 @@ def loopback_only(port):
     return addresses and all(ok for _, ok in addresses), addresses
 
 
+def settings(folder):
+    """The "name=value" lines of the folder's aria2.conf."""
+    found = {}
+    with open(os.path.join(folder, "aria2.conf"), encoding="utf-8") as conf:
+        for line in conf:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                name, _, value = line.partition("=")
+                found[name.strip()] = value.strip()
+    return found
+
+
 def check_rpc(folder):
     port = free_port()
     engine = Engine(folder, port)
@@ -151,6 +163,16 @@ def check_rpc(folder):
         if (status != 200 or headers.get("Access-Control-Allow-Origin") != "*"
                 or "POST" not in allowed_methods or "content-type" not in allowed_headers):
             fail("preflight from origin null: status %d, headers %r" % (status, headers))
+
+        # aria2 only warns about a setting it does not know, and goes on: a
+        # misspelt name would pass unnoticed unless looked for.
+        if "Unknown option" in engine.log_text():
+            fail("aria2c does not know a setting:\n" + engine.log_text())
+        taken = engine.call("aria2.getGlobalOption")
+        for name, value in settings(folder).items():
+            expected = str(port) if name == "rpc-listen-port" else value
+            if name in taken and taken[name] != expected:
+                fail("%s=%s in the file, but aria2c runs with %r" % (name, value, taken[name]))
 
         ok, addresses = loopback_only(port)
         if not ok:

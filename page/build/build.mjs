@@ -64,7 +64,7 @@ export async function buildPage({ minify = true } = {}) {
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const { html, js } = await buildPage();
+  const { html, js } = await buildPage({ minify: process.env.MINIFY !== '0' });
   mkdirSync(join(root, 'dist'), { recursive: true });
   writeFileSync(join(root, 'dist/index.html'), html);
   // The bare script, for the syntax and compatibility checks of the tests.

@@ -54,8 +54,11 @@ export class Controller {
   private seenAt = new Map<string, number>();
   private refreshRound = 0;
   private anyActive = false;
+  /** The task status when the open detail pane last read the file list. */
+  private detailStatus = '';
   /** Milliseconds the last refresh spent applying its answer (read by the benchmark). */
   lastApplyMs = 0;
+  totalApplyMs = 0;
   refreshCount = 0;
 
   constructor(settings: PageSettings, storage: Storage | null) {
@@ -188,12 +191,12 @@ export class Controller {
       detailGid: d.gid,
       detailTab: d.tab,
       detailIsBt: d.isBt,
-      detailFilesDue: d.fileCount < BIG_FILE_LIST || round % 5 === 0,
+      detailFilesDue: this.filesDue(round),
     });
     const generation = this.generation;
     const out = await this.client.multicall(plan.calls);
     if (generation !== this.generation) return;
-    const t0 = Date.now();
+    const t0 = window.performance.now();
     const value = (slot: string): unknown => {
       const i = plan.slots[slot];
       if (i === undefined) return undefined;
@@ -217,7 +220,8 @@ export class Controller {
     this.anyActive = Number(stat.numActive) > 0;
     this.applyDetail(plan.slots, out);
     this.renderList();
-    this.lastApplyMs = Date.now() - t0;
+    this.lastApplyMs = window.performance.now() - t0;
+    this.totalApplyMs += this.lastApplyMs;
     this.refreshCount++;
     const need = this.store.needStatic(STATIC_BATCH);
     if (need.length > 0) {
@@ -230,6 +234,18 @@ export class Controller {
     }
   }
 
+  /**
+   * The file list is read when the tab opens, then again only while the task
+   * moves (a paused or finished task's files do not change); huge lists less often.
+   */
+  private filesDue(round: number): boolean {
+    const d = this.details;
+    if (!d.gid || d.fileCount === 0) return true;
+    const t = this.store.tasks.get(d.gid);
+    if (t && t.status !== 'active') return this.detailStatus !== t.status;
+    return d.fileCount < BIG_FILE_LIST || round % 5 === 0;
+  }
+
   private applyDetail(slots: { [slot: string]: number }, out: MulticallOutcome[]): void {
     const d = this.details;
     if (!d.gid || slots.detail === undefined) return;
@@ -240,6 +256,7 @@ export class Controller {
       return;
     }
     const s = o.value as Aria2Status;
+    if (s.files) this.detailStatus = s.status || '';
     const peers = slots.peers !== undefined && out[slots.peers].ok ? (out[slots.peers] as { value: unknown }).value as Aria2Peer[] : null;
     const servers = slots.servers !== undefined && out[slots.servers].ok ? (out[slots.servers] as { value: unknown }).value as Aria2Server[] : null;
     d.update(s, peers, servers, this.seenAt.get(s.gid) || 0);
@@ -271,10 +288,10 @@ export class Controller {
   }
 
   private setConnected(): void {
+    if (this.connected) return;
     this.shell.problem.style.display = 'none';
     setText(this.shell.connState, '已连接 · ' + (this.client.transport === 'websocket' ? 'WebSocket' : 'HTTP'));
     this.shell.connState.className = 'conn-state ok';
-    if (this.connected) return;
     this.connected = true;
     this.afterConnect();
   }
@@ -395,14 +412,17 @@ export class Controller {
   }
 
   private openDetails(t: Task): void {
+    this.detailStatus = '';
     this.details.open(t.gid, t.name || t.gid, t.infoHash !== '');
     this.shell.root.classList.add('with-details');
+    this.list.invalidateSize();
     this.refreshSoon();
   }
 
   private closeDetails(): void {
     this.details.close();
     this.shell.root.classList.remove('with-details');
+    this.list.invalidateSize();
   }
 
   // --- actions ------------------------------------------------------------

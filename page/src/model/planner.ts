@@ -27,12 +27,12 @@ export interface Plan {
 export const ALL = 1000000;
 
 const BASE_KEYS = ['gid', 'status', 'totalLength', 'completedLength', 'infoHash'];
-const SPEED_KEYS = ['downloadSpeed', 'uploadSpeed', 'connections', 'numSeeders', 'uploadLength'];
-const STOPPED_KEYS = ['errorCode', 'uploadLength'];
+const SPEED_KEYS = ['downloadSpeed', 'uploadSpeed', 'connections', 'numSeeders'];
+const STOPPED_KEYS = ['errorCode'];
 
 export function listKeys(list: 'active' | 'waiting' | 'stopped'): string[] {
   if (list === 'active') return BASE_KEYS.concat(SPEED_KEYS);
-  if (list === 'waiting') return BASE_KEYS.concat(['uploadLength']);
+  if (list === 'waiting') return BASE_KEYS;
   return BASE_KEYS.concat(STOPPED_KEYS);
 }
 

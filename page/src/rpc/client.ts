@@ -63,6 +63,7 @@ export class RpcClient {
   private closed = false;
   /** Bytes of the last answer, for the benchmark and the status bar. */
   lastReplyBytes = 0;
+  totalReplyBytes = 0;
   onNotification: (n: Notification) => void = () => undefined;
   onSocketState: (open: boolean) => void = () => undefined;
 
@@ -146,6 +147,7 @@ export class RpcClient {
     }
     const text = await response.text();
     this.lastReplyBytes = text.length;
+    this.totalReplyBytes += text.length;
     let reply: JsonRpcReply;
     try {
       reply = JSON.parse(text) as JsonRpcReply;
@@ -204,6 +206,7 @@ export class RpcClient {
       if (waiter) {
         delete this.pending[key];
         this.lastReplyBytes = text.length;
+        this.totalReplyBytes += text.length;
         waiter.resolve(reply);
       }
     };

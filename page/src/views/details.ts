@@ -127,6 +127,7 @@ export class DetailsPane {
 
   private selectTab(tab: DetailTab): void {
     this.tab = tab;
+    if (tab === 'files') this.fileCount = 0; // read the list afresh
     this.showTab();
     this.events.onTab(tab);
   }

@@ -22,15 +22,27 @@ export class SpeedHistory {
   }
 }
 
+// Reading computed style forces a style pass: remember the colours per theme.
+const colourCache: { [key: string]: string } = {};
+
 function cssColor(name: string, fallback: string): string {
-  const v = window.getComputedStyle(document.documentElement).getPropertyValue(name);
-  return v ? v.trim() : fallback;
+  const key = (document.documentElement.getAttribute('data-theme') || '') + name;
+  if (colourCache[key] === undefined) {
+    const v = window.getComputedStyle(document.documentElement).getPropertyValue(name);
+    colourCache[key] = v ? v.trim() : fallback;
+  }
+  return colourCache[key];
 }
 
 export function drawSpeedChart(canvas: HTMLCanvasElement, history: SpeedHistory): void {
   const ratio = window.devicePixelRatio || 1;
-  const width = canvas.clientWidth || 200;
-  const height = canvas.clientHeight || 80;
+  // Sizes are read once: reading them on every draw would force a layout.
+  const width = Number(canvas.getAttribute('data-w')) || canvas.clientWidth || 200;
+  const height = Number(canvas.getAttribute('data-h')) || canvas.clientHeight || 80;
+  if (!canvas.getAttribute('data-w') && canvas.clientWidth) {
+    canvas.setAttribute('data-w', String(canvas.clientWidth));
+    canvas.setAttribute('data-h', String(canvas.clientHeight));
+  }
   if (canvas.width !== Math.round(width * ratio) || canvas.height !== Math.round(height * ratio)) {
     canvas.width = Math.round(width * ratio);
     canvas.height = Math.round(height * ratio);

@@ -23,6 +23,7 @@ interface Row {
   selected: boolean;
   width: string;
   top: number;
+  title: string;
 }
 
 const COLUMNS: Array<{ key: string; label: string; sort?: SortKey }> = [
@@ -54,6 +55,9 @@ export class TaskList {
   private selection: Set<string> = new Set();
   private events: TaskListEvents;
   private renderQueued = false;
+  private shownCount = -1;
+  private scrollTop = 0;
+  private viewportHeight = 0;
   private headerCells: { [key: string]: HTMLElement } = {};
 
   constructor(events: TaskListEvents) {
@@ -79,8 +83,16 @@ export class TaskList {
     this.viewport.appendChild(this.empty);
     this.root.appendChild(this.header);
     this.root.appendChild(this.viewport);
-    this.viewport.addEventListener('scroll', () => this.queueRender());
-    window.addEventListener('resize', () => this.queueRender());
+    // Scroll position and height are read in their own events only: reading them
+    // during a refresh would force a layout after the refresh's text writes.
+    this.viewport.addEventListener('scroll', () => {
+      this.scrollTop = this.viewport.scrollTop;
+      this.queueRender();
+    });
+    window.addEventListener('resize', () => {
+      this.viewportHeight = 0;
+      this.queueRender();
+    });
   }
 
   showSort(key: SortKey, descending: boolean): void {
@@ -94,9 +106,19 @@ export class TaskList {
   setTasks(tasks: Task[], selection: Set<string>): void {
     this.tasks = tasks;
     this.selection = selection;
-    this.spacer.style.height = tasks.length * ROW_HEIGHT + 'px';
-    this.empty.style.display = tasks.length === 0 ? 'block' : 'none';
+    // Style writes invalidate layout even when the value is the same: write on change only.
+    if (this.shownCount !== tasks.length) {
+      this.shownCount = tasks.length;
+      this.spacer.style.height = tasks.length * ROW_HEIGHT + 'px';
+      this.empty.style.display = tasks.length === 0 ? 'block' : 'none';
+    }
     this.render();
+  }
+
+  /** The list's height changed (detail pane opened or closed). */
+  invalidateSize(): void {
+    this.viewportHeight = 0;
+    this.queueRender();
   }
 
   /** Scrolls so the row at index is visible. */
@@ -105,6 +127,7 @@ export class TaskList {
     const vp = this.viewport;
     if (top < vp.scrollTop) vp.scrollTop = top;
     else if (top + ROW_HEIGHT > vp.scrollTop + vp.clientHeight) vp.scrollTop = top + ROW_HEIGHT - vp.clientHeight;
+    this.scrollTop = vp.scrollTop;
   }
 
   focus(): void {
@@ -138,7 +161,7 @@ export class TaskList {
     progress.appendChild(percent);
     const row: Row = {
       root, name, size, bar, percent, down: cell('down'), up: cell('up'), eta: cell('eta'), peers: cell('peers'), status: cell('status'),
-      gid: '', state: '', selected: false, width: '', top: -1,
+      gid: '', state: '', selected: false, width: '', top: -1, title: '',
     };
     root.addEventListener('click', (e) => this.dispatch(row, e, 'click'));
     root.addEventListener('dblclick', (e) => this.dispatch(row, e, 'dbl'));
@@ -157,9 +180,9 @@ export class TaskList {
   }
 
   render(): void {
-    const vp = this.viewport;
-    const height = vp.clientHeight || 600;
-    const first = Math.max(0, Math.floor(vp.scrollTop / ROW_HEIGHT) - 2);
+    if (!this.viewportHeight) this.viewportHeight = this.viewport.clientHeight;
+    const height = this.viewportHeight || 600;
+    const first = Math.max(0, Math.floor(this.scrollTop / ROW_HEIGHT) - 2);
     const count = Math.min(this.tasks.length - first, Math.ceil(height / ROW_HEIGHT) + 4);
     while (this.rows.length < count) this.rows.push(this.makeRow());
     for (let i = 0; i < this.rows.length; i++) {
@@ -194,7 +217,10 @@ export class TaskList {
       row.root.classList.add('st-' + t.status);
     }
     setText(row.name, t.name || t.gid);
-    if (row.name.title !== t.name) row.name.title = t.name;
+    if (row.title !== t.name) {
+      row.title = t.name;
+      row.name.title = t.name;
+    }
     setText(row.size, t.totalLength > 0 ? formatBytes(t.totalLength) : '-');
     const width = (progressRatio(t.completedLength, t.totalLength) * 100).toFixed(1) + '%';
     if (row.width !== width) {

@@ -34,7 +34,7 @@ interface JsonRpcReply {
 const REQUEST_TIMEOUT_MS = 20000;
 // Bodies at least this long may hit the engine's request size limit; a failure
 // then is checked with a small probe to tell "too large" from "not running".
-const LARGE_BODY = 64 * 1024;
+const LARGE_BODY = 4 * 1024;
 // Methods the engine answers without a secret.
 const UNSECURED_METHODS: { [name: string]: boolean } = { 'system.listMethods': true, 'system.listNotifications': true };
 

@@ -92,3 +92,25 @@ test('an engine without a secret gets a persistent warning; one with a secret do
     await page2.close();
   }
 });
+
+test('a request over the engine\'s size limit is reported as too large', async () => {
+  const aria2 = await engine({ extra: ['--rpc-max-request-size=16K'] });
+  const page = await openPage(browser.context, settingsFor(aria2));
+  try {
+    await waitFor(async () => (await connState(page)).startsWith('已连接'), 'connected');
+    const pieces = 'x'.repeat(20 * 2000); // 2,000 pieces: a 40 KB torrent
+    const torrent = 'd4:infod6:lengthi' + 16384 * 2000 + 'e4:name3:big12:piece lengthi16384e6:pieces' + pieces.length + ':' + pieces + 'ee';
+    await page.click('[data-action="new"]');
+    await page.setInputFiles('.dialog input[type="file"]', { name: 'big.torrent', mimeType: 'application/x-bittorrent', buffer: Buffer.from(torrent) });
+    await waitFor(async () => query(page, () => !!document.querySelector('.dialog .chosen-file')), 'torrent read');
+    await page.click('.dialog .btn-primary');
+    const text = await waitFor(async () => query(page, () => document.querySelector('.dialog .form-error').textContent), 'error text', 15000);
+    assert.match(text, /请求过大/);
+    assert.equal((await aria2.allTasks(['gid'])).length, 0);
+    await page.keyboard.press('Escape');
+    await waitFor(async () => (await connState(page)).startsWith('已连接'), 'still connected');
+    await assertClean(assert, page);
+  } finally {
+    await page.close();
+  }
+});

@@ -196,8 +196,27 @@ HWND Form::addMultiLineEdit(ControlSpec spec) {
 
 HWND Form::addComboBox(ControlSpec spec) {
   // The height given is the closed box; the list drops below it.
+  int closedHeight = spec.height;
   spec.height = std::max(spec.height, 20) + 200;
-  return createControl(window_, L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, spec);
+  HWND combo = createControl(window_, L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, spec);
+  // The system sizes the closed box from the font; fit its selection field so
+  // the box is as tall as asked. The box grows one to one with the field, but
+  // not every system reads back the field height it was given, so the second
+  // step corrects from what the first one measured.
+  if (combo && closedHeight > 0) {
+    auto closedNow = [combo] {
+      RECT closed;
+      GetWindowRect(combo, &closed);
+      return static_cast<int>(closed.bottom - closed.top);
+    };
+    auto field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int step = 0; step < 2 && field > 0 && closedNow() != closedHeight; ++step) {
+      field += closedHeight - closedNow();
+      if (field <= 0) break;
+      SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+  }
+  return combo;
 }
 
 HWND Form::addGroupBox(ControlSpec spec) {
@@ -220,6 +239,26 @@ LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case WM_ACTIVATE:
+      // A dialog keeps the focus in its controls, as the dialog manager does:
+      // the first tab stop when it opens, the last focused control when the
+      // user comes back to it from a chooser or another program.
+      if (modal_) {
+        if (LOWORD(wParam) == WA_INACTIVE) {
+          HWND focus = GetFocus();
+          if (focus && IsChild(window_, focus)) lastFocus_ = focus;
+          return 0;
+        }
+        if (!HIWORD(wParam)) {  // not minimised
+          HWND focus = lastFocus_ && IsChild(window_, lastFocus_) ? lastFocus_
+                                                                    : GetNextDlgTabItem(window_, nullptr, FALSE);
+          if (focus) {
+            SetFocus(focus);
+            return 0;
+          }
+        }
+      }
+      break;
     case WM_CLOSE:
       destroy();
       return 0;

@@ -96,6 +96,7 @@ class Form {
   int nextCommand_ = 1000;  // clear of IDOK and IDCANCEL, which dialog keys send
   std::map<int, std::function<void()>> commands_;
   std::vector<HWND> disabledWindows_;
+  HWND lastFocus_ = nullptr;  // dialogs: the control to give the focus back to
 };
 
 }  // namespace forms

@@ -8,18 +8,18 @@
 #include "resources/callback_thunk.h"
 #include "webview/browser_view.h"
 
-// Steps marked "pending" are attached by the work that builds their subsystem;
-// the order of the steps is fixed here.
-namespace {
-void pending(const char*) {}
-}
+// Each step runs whatever the outcome of the one before, in this fixed order.
 
 void onMainWindowCreated() {
   ensureDownloadEngine();
   startEngine(false);
   thePackStore->loadPack(programPack());
   theBrowserView->createOnWindow(MainWindow::current()->handle(), false);
-  pending("5. setNavigationToNewWindowEnable(false), setTouchEnabled(true), setDeviceParameter(\"navigator.platform\", \"Linux\")");
+  // A link that asks for a new window opens in the page itself; scripts of
+  // the page see "Linux" as the platform.
+  theBrowserView->setNavigationToNewWindowEnable(false);
+  theBrowserView->setTouchEnabled(true);
+  theBrowserView->setDeviceParameter("navigator.platform", "Linux");
   theBrowserView->setOnTitleChange(engineRoutine(&onTitleChanged), 0);
   registerFileSystemHooks(fsOpen, fsClose, fsSize, fsRead, fsSeek);
   theBrowserView->loadFile("file:\\\\index.html");

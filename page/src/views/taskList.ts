@@ -3,7 +3,7 @@
 import { Task, SortKey } from '../model/tasks';
 import { el, setText } from './dom';
 import { formatBytes, formatDuration, formatPercent, formatSpeed, progressRatio, remainingSeconds } from '../format';
-import { STATUS_LABELS } from '../strings';
+import { STATUS_LABELS, ERROR_CODES } from '../strings';
 
 export const ROW_HEIGHT = 30;
 
@@ -234,5 +234,7 @@ export class TaskList {
     setText(row.eta, active ? formatDuration(remainingSeconds(t.totalLength, t.completedLength, t.downloadSpeed)) : '');
     setText(row.peers, active ? (t.infoHash ? t.connections + '/' + t.numSeeders : String(t.connections)) : '');
     setText(row.status, STATUS_LABELS[t.status] || t.status);
+    const reason = t.status === 'error' && t.errorCode ? t.errorCode + ' ' + (ERROR_CODES[t.errorCode] || '') : '';
+    if (row.status.title !== reason) row.status.title = reason;
   }
 }

@@ -9,10 +9,9 @@ constexpr wchar_t kEngineLibrary[] = L"node.dll";
 // The only message the binding ever shows: without its engine the program
 // cannot show its page, so it says what is missing and ends.
 [[noreturn]] void engineMissing(const AnsiText& what) {
-    // Narrow literals are code-page-936 text (the build's execution charset).
-    AnsiText text = AnsiText("无法启动网页引擎：缺少 ") + what + "。程序将退出。";
+    AnsiText text = gbk("无法启动网页引擎：缺少 ") + what + gbk("。程序将退出。");
     ByteArray wideText = toWide(text);
-    ByteArray wideCaption = toWide(AnsiText("网页引擎错误"));
+    ByteArray wideCaption = toWide(gbk("网页引擎错误"));
     MessageBoxW(nullptr, wideChars(wideText), wideChars(wideCaption),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
     ExitProcess(static_cast<UINT>(-1));
@@ -22,7 +21,7 @@ HMODULE engineLibrary() {
     static HMODULE library = nullptr;
     if (library == nullptr) {
         library = LoadLibraryW(kEngineLibrary);
-        if (library == nullptr) engineMissing(AnsiText("引擎库 ") + "node.dll");
+        if (library == nullptr) engineMissing(gbk("引擎库 ") + "node.dll");
     }
     return library;
 }
@@ -31,7 +30,7 @@ HMODULE engineLibrary() {
 
 void* engineFunction(const char* name) {
     FARPROC function = GetProcAddress(engineLibrary(), name);
-    if (function == nullptr) engineMissing(AnsiText("node.dll 中的函数 ") + name);
+    if (function == nullptr) engineMissing(gbk("node.dll 中的函数 ") + name);
     return reinterpret_cast<void*>(function);
 }
 

@@ -14,9 +14,21 @@ intptr_t word(const void* pointer) { return reinterpret_cast<intptr_t>(pointer);
 // at the low byte only.
 intptr_t booleanResult(bool value) { return 0x5A00 | (value ? 1 : 0); }
 
+// Whether a routine's memory is still there: a host must withdraw a callback
+// before it releases the adapter behind it.
+std::string previousState(View* view, const char* name) {
+    if (view == nullptr) return {};
+    auto found = view->events.find(name);
+    if (found == view->events.end() || found->second.routine == nullptr) return {};
+    MEMORY_BASIC_INFORMATION info = {};
+    if (VirtualQuery(found->second.routine, &info, sizeof info) == 0) return "previous released";
+    return info.State == MEM_COMMIT ? "previous committed" : "previous released";
+}
+
 void registerEvent(const char* name, intptr_t view, void* routine, intptr_t parameter) {
-    record(name, {view, word(routine), parameter});
-    if (View* target = findView(view)) target->events[name] = {routine, parameter};
+    View* target = findView(view);
+    record(name, {view, word(routine), parameter}, previousState(target, name));
+    if (target != nullptr) target->events[name] = {routine, parameter};
 }
 
 }  // namespace
@@ -139,7 +151,7 @@ STANDIN_EXPORT void STANDIN_API wkeSetTouchEnabled(intptr_t view, intptr_t enabl
 }
 
 STANDIN_EXPORT void STANDIN_API wkeSetDeviceParameter(intptr_t view, const char* name, const char* value,
-                                                      intptr_t intValue, float floatValue) {
+                                                      int intValue, float floatValue) {
     uint32_t floatBits = 0;
     static_assert(sizeof floatBits == sizeof floatValue);
     memcpy(&floatBits, &floatValue, sizeof floatBits);

@@ -1,11 +1,11 @@
 // Entry point: read the saved settings and start the page.
-import { loadSettings, safeLocalStorage } from './model/settings';
+import { loadSettings, safeStores } from './model/settings';
 import { Controller } from './app/controller';
 import { installShortcuts } from './app/shortcuts';
 
 function start(): void {
-  const storage = safeLocalStorage();
-  const controller = new Controller(loadSettings(storage), storage);
+  const stores = safeStores();
+  const controller = new Controller(loadSettings(stores), stores);
   controller.mount(document.body);
   installShortcuts(controller);
   // Read by the benchmark only.

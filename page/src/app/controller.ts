@@ -1,7 +1,7 @@
 // Wires the page together: the refresh loop, the task actions and the dialogs.
 import { RpcClient, MulticallEntry, MulticallOutcome } from '../rpc/client';
 import { RpcError } from '../rpc/errors';
-import { PageSettings, Profile, saveSettings } from '../model/settings';
+import { PageSettings, Profile, saveSettings, SettingsStores } from '../model/settings';
 import { TaskStore, Task, SortKey } from '../model/tasks';
 import { ViewName, planRefresh, planStatic, nextDelay } from '../model/planner';
 import { Aria2File, Aria2GlobalStat, Aria2Peer, Aria2Server, Aria2Status } from '../model/types';
@@ -27,7 +27,7 @@ const BIG_FILE_LIST = 2000;
 
 export class Controller {
   private settings: PageSettings;
-  private storage: Storage | null;
+  private storage: SettingsStores;
   private client: RpcClient;
   private store = new TaskStore();
   private view: ViewName = 'all';
@@ -61,7 +61,7 @@ export class Controller {
   totalApplyMs = 0;
   refreshCount = 0;
 
-  constructor(settings: PageSettings, storage: Storage | null) {
+  constructor(settings: PageSettings, storage: SettingsStores) {
     this.settings = settings;
     this.storage = storage;
     this.shell = buildShell((a) => this.act(a), (v) => this.setView(v), () => this.applyLimits());
@@ -573,6 +573,7 @@ export class Controller {
 
   private copied(links: string[]): void {
     const text = links.join('\n');
+    // Kept on the page too, so the copy can be checked where no clipboard is reachable.
     document.documentElement.setAttribute('data-last-copied', text);
     if (links.length > 0 && copyText(text)) this.notices.show('已复制 ' + links.length + ' 个链接', 'ok');
     else this.notices.show('无法访问剪贴板', 'error');

@@ -24,6 +24,10 @@ export function openConnectionDialog(settings: PageSettings, onSave: (s: PageSet
   url.className = 'wide';
   const secret = input('password');
   secret.autocomplete = 'off';
+  const remember = input('checkbox');
+  const rememberLabel = el('label', 'check');
+  rememberLabel.appendChild(remember);
+  rememberLabel.appendChild(document.createTextNode('在本机记住密钥（以明文保存在页面存储中；不勾选则只保留到窗口关闭）'));
   const http = input('radio');
   http.name = 'transport';
   const ws = input('radio');
@@ -58,6 +62,7 @@ export function openConnectionDialog(settings: PageSettings, onSave: (s: PageSet
     name.value = p.name;
     url.value = p.url;
     secret.value = p.secret;
+    remember.checked = p.rememberSecret;
     http.checked = p.transport === 'http';
     ws.checked = p.transport === 'websocket';
     interval.value = String(p.interval);
@@ -76,6 +81,7 @@ export function openConnectionDialog(settings: PageSettings, onSave: (s: PageSet
     p.name = name.value.trim() || '未命名';
     p.url = url.value.trim();
     p.secret = secret.value;
+    p.rememberSecret = remember.checked;
     p.transport = ws.checked ? 'websocket' : 'http';
     p.interval = seconds;
     error.textContent = '';
@@ -116,6 +122,7 @@ export function openConnectionDialog(settings: PageSettings, onSave: (s: PageSet
   d.body.appendChild(labeled('名称', name));
   d.body.appendChild(labeled('RPC 地址', url));
   d.body.appendChild(labeled('密钥', secret, 'aria2 的 rpc-secret'));
+  d.body.appendChild(labeled('', rememberLabel));
   d.body.appendChild(labeled('连接方式', transport));
   d.body.appendChild(labeled('刷新间隔（秒）', interval));
   d.body.appendChild(error);

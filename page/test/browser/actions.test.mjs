@@ -105,6 +105,14 @@ test('retry re-adds a failed task with its URIs and options', async () => {
   await assert.rejects(aria2.call('aria2.tellStatus', gids.bad), /not found/i, 'the old result is gone');
 });
 
+test('copy links gives the chosen tasks\' URIs', async () => {
+  await clickRow(page, gids.q2);
+  await clickRow(page, gids.q3, ['Control']);
+  await page.click('[data-action="copyLinks"]');
+  const copied = await waitFor(async () => query(page, () => document.documentElement.getAttribute('data-last-copied')), 'copied');
+  assert.deepEqual(copied.split('\n').sort(), [files.url('/q2.bin'), files.url('/q3.bin')].sort());
+});
+
 test('pause all, resume all and purge', async () => {
   await page.click('[data-action="pauseAll"]');
   await aria2.until(async () => (await aria2.call('aria2.tellActive', ['gid'])).length === 0 && (await aria2.call('aria2.tellWaiting', 0, 100, ['status'])).every((t) => t.status === 'paused'), 'all paused');

@@ -78,6 +78,7 @@ test('connection settings entered in the dialog are used and remembered', async 
     const stored = JSON.parse(await query(page, () => localStorage.getItem('larkspan.settings')));
     assert.equal(stored.profiles[0].url, aria2.url);
     assert.equal(stored.profiles[0].transport, 'websocket');
+    assert.equal(stored.profiles[0].secret, '', 'the secret is not written to localStorage unless asked');
     await page.reload();
     await waitFor(async () => (await query(page, () => document.querySelector('.conn-state').textContent)) === '已连接 · WebSocket', 'reconnected after reload');
     await assertClean(assert, page);

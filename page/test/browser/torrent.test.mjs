@@ -12,7 +12,7 @@ import { randomBytes } from 'node:crypto';
 import { Aria2 } from '../support/aria2.mjs';
 import { FileServer } from '../support/fileServer.mjs';
 import { launch, openPage, settingsFor } from '../support/browser.mjs';
-import { waitFor, assertClean, query, rows } from '../support/page.mjs';
+import { waitFor, assertClean, query, rows, clickRow } from '../support/page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const FOLDER = '<u onmouseover=alert(4)>T';
@@ -84,6 +84,12 @@ test('a local torrent lists its files; a deselected file is not downloaded; sele
 
     // While it runs, deselect c.bin in the detail pane's file tree.
     await waitFor(async () => (await rows(page)).some((r) => r.gid === task.gid && r.name === FOLDER), 'row named after the torrent');
+    await clickRow(page, task.gid);
+    await page.click('[data-action="copyMagnet"]');
+    const magnet = await waitFor(async () => query(page, () => document.documentElement.getAttribute('data-last-copied')), 'magnet copied');
+    const info = await aria2.call('aria2.tellStatus', task.gid, ['infoHash']);
+    // The torrent has a web seed but no trackers: the link carries the hash and the name.
+    assert.equal(magnet, 'magnet:?xt=urn:btih:' + info.infoHash + '&dn=' + encodeURIComponent(FOLDER));
     await page.dblclick(`.row[data-gid="${task.gid}"] .col-name`);
     const overview = await waitFor(async () => query(page, () => document.querySelector('[data-field="comment"]').textContent), 'comment in the overview');
     assert.equal(overview, COMMENT);

@@ -73,5 +73,5 @@ export async function openPage(context, settings) {
 }
 
 export function settingsFor(aria2, transport = 'http', secret = aria2.secret) {
-  return { profiles: [{ name: 'test', url: aria2.url, secret, transport, interval: 0.5 }], current: 0, theme: 'light' };
+  return { profiles: [{ name: 'test', url: aria2.url, secret, transport, interval: 0.5, rememberSecret: true }], current: 0, theme: 'light' };
 }

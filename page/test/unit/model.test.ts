@@ -4,7 +4,7 @@ import { TaskStore, taskName, Task } from '../../src/model/tasks';
 import { queueMoveCalls, retryOptions } from '../../src/app/queue';
 import { buildTree, flatten, relativePath, folderSelection, selectedIndexes } from '../../src/model/fileTree';
 import { validateOption, specFor } from '../../src/model/options';
-import { loadSettings, isRpcUrl } from '../../src/model/settings';
+import { loadSettings, saveSettings, isRpcUrl } from '../../src/model/settings';
 import { parseLinks, isSupportedLink } from '../../src/dialogs/newTaskDialog';
 import { fromJsonRpcError } from '../../src/rpc/errors';
 import { pieceBits } from '../../src/views/piecesMap';
@@ -96,8 +96,28 @@ test('option validation', () => {
   for (const [name, value, ok] of cases) assert.equal(validateOption(specFor(name), value) === '', ok, name + '=' + value);
 });
 
+function memoryStorage(): Storage {
+  const data: { [k: string]: string } = {};
+  return { getItem: (k: string) => (k in data ? data[k] : null), setItem: (k: string, v: string) => { data[k] = v; } } as unknown as Storage;
+}
+
+test('settings: a secret reaches localStorage only when the user asked to remember it', () => {
+  const stores = { local: memoryStorage(), session: memoryStorage() };
+  const settings = loadSettings(stores);
+  settings.profiles[0].secret = 's3cret';
+  settings.profiles.push(Object.assign({}, settings.profiles[0], { name: 'kept', secret: 'kept-secret', rememberSecret: true }));
+  saveSettings(stores, settings);
+  const local = stores.local.getItem('larkspan.settings') || '';
+  assert.ok(local.indexOf('s3cret') < 0, 'unremembered secret not in localStorage');
+  assert.ok(local.indexOf('kept-secret') >= 0, 'remembered one is');
+  const again = loadSettings(stores);
+  assert.deepEqual(again.profiles.map((p) => p.secret), ['s3cret', 'kept-secret'], 'both back within the session');
+  const nextRun = loadSettings({ local: stores.local, session: memoryStorage() });
+  assert.deepEqual(nextRun.profiles.map((p) => p.secret), ['', 'kept-secret'], 'only the remembered one after a restart');
+});
+
 test('settings: stored junk falls back to safe defaults', () => {
-  const store = (v: string | null) => ({ getItem: () => v }) as unknown as Storage;
+  const store = (v: string | null) => ({ local: { getItem: () => v } as unknown as Storage, session: null });
   assert.equal(loadSettings(store(null)).profiles[0].url, 'http://127.0.0.1:6800/jsonrpc');
   assert.equal(loadSettings(store('{bad json')).profiles.length, 1);
   const odd = loadSettings(store(JSON.stringify({ profiles: [{ url: 'javascript:alert(1)', transport: 'x', interval: -1 }], current: 9, theme: 'dark' })));

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "torrent/file_preloader.h"
 #include "torrent/sha1.h"
 
 namespace {
@@ -195,12 +197,38 @@ bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t&
     if (!ReadFile(file.get(), &probe, 1, &received, nullptr) || received != 0) return false;
   }
 
-  carryCount = filled_ == 0 ? 0 : static_cast<int64_t>(pieceLength - filled_);
+  return endFile(carryCount, isLast);
+}
+
+bool CGetSHA1::appendBytes(const uint8_t* bytes, size_t count) {
+  const size_t pieceLength = static_cast<size_t>(pieceLength_);
+  while (count > 0) {
+    if (current_ < 0) {
+      current_ = acquireBuffer();
+      filled_ = 0;
+    }
+    size_t take = std::min(count, pieceLength - filled_);
+    std::memcpy(buffers_[current_].get() + filled_, bytes, take);
+    filled_ += take;
+    bytes += take;
+    count -= take;
+    if (filled_ == pieceLength) {
+      int full = current_;
+      current_ = -1;
+      filled_ = 0;
+      if (!submitPiece(full, pieceLength)) return false;
+    }
+  }
+  return true;
+}
+
+bool CGetSHA1::endFile(int64_t& carryCount, bool isLast) {
+  carryCount = filled_ == 0 ? 0 : static_cast<int64_t>(pieceLength_) - static_cast<int64_t>(filled_);
   if (!isLast) return true;
   if (current_ >= 0 && filled_ > 0) {
     int last = current_;
-    current_ = -1;
     size_t length = filled_;
+    current_ = -1;
     filled_ = 0;
     carryCount = 0;
     if (!submitPiece(last, length)) return false;
@@ -212,10 +240,21 @@ bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t&
 
 bool CGetSHA1::hashFiles(const std::vector<FileEntry>& files) {
   if (files.empty()) return false;
+  if (pieceLength_ <= 0 || buffers_.empty()) return false;
+  // Many files: small ones are opened and read ahead on loader threads.
+  std::unique_ptr<FilePreloader> preloader;
+  if (files.size() >= 8) preloader = std::make_unique<FilePreloader>(files);
   int64_t carryCount = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     bool isLast = i + 1 == files.size();
-    if (!hashFile(joinedWidePath(files[i]), files[i].size, carryCount, isLast)) return false;
+    if (preloader && preloader->loads(i)) {
+      ByteArray bytes;
+      if (!preloader->take(i, bytes) || !appendBytes(bytes.data(), bytes.size()) || !endFile(carryCount, isLast)) {
+        return false;
+      }
+    } else if (!hashFile(joinedWidePath(files[i]), files[i].size, carryCount, isLast)) {
+      return false;
+    }
   }
   return true;
 }

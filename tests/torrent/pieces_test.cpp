@@ -41,6 +41,12 @@ const PieceCase kPieceCases[] = {
     {"sub-folders are walked where they stand", false,
      {{L"b.txt", 40}, {L"a\\x", 30}, {L"C\\y", 50}, {L"a\\d\\z", 20}}, 64,
      {L"a\\d\\z", L"a\\x", L"b.txt", L"C\\y"}, 3},
+    // Many files: the small ones are read ahead on loader threads, the large one directly.
+    {"many small files and a large one", false,
+     {{L"f00", 0}, {L"f01", 37}, {L"f02", 74}, {L"f03", 11}, {L"f04", 48}, {L"f05", 85}, {L"f06", 22},
+      {L"f07", 59}, {L"f08", 96}, {L"f09", 33}, {L"f10", 0}, {L"g-large", (1 << 20) + 5}, {L"h", 70}},
+     65536,
+     {L"f00", L"f01", L"f02", L"f03", L"f04", L"f05", L"f06", L"f07", L"f08", L"f09", L"f10", L"g-large", L"h"}, 17},
 };
 
 ByteArray contentOf(const FixtureFile& file) {
@@ -146,6 +152,26 @@ TEST(Pieces, AFileThatChangedSinceTheListingFails) {
         << "listed " << c.listedSize << ", piece length " << c.pieceLength;
     EXPECT_LE(hasher.digestBytes(), (c.listedSize / c.pieceLength + 1) * 20);
   }
+}
+
+TEST(Pieces, ASmallFileThatChangedOrCannotBeOpenedFailsAmongMany) {
+  TestFolder folder;
+  for (int i = 0; i < 12; ++i) folder.writeFile(L"src\\f" + std::to_wstring(10 + i), patternBytes(100 + i, i));
+  std::vector<FileEntry> files;
+  FolderStack stack;
+  ASSERT_EQ(listFolder(folder / L"src", "src", files, stack), WalkResult::complete);
+  ASSERT_EQ(files.size(), 12u);
+  for (int64_t change : {-1, 1}) {
+    auto changed = files;
+    changed[9].size += change;
+    EXPECT_FALSE(CGetSHA1(64, 2000).hashFiles(changed)) << "listed size off by " << change;
+  }
+  HANDLE lock = CreateFileW(joinedWidePath(files[5]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(CGetSHA1(64, 2000).hashFiles(files));
+  CloseHandle(lock);
+  EXPECT_TRUE(CGetSHA1(64, 2000).hashFiles(files));
 }
 
 TEST(Pieces, MissingFileOrEmptyListFails) {

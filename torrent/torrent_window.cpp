@@ -47,11 +47,11 @@ class TorrentWindow : public forms::Form {
   // Created in reading order, which is also the tab order.
   void createControls() override {
     标签1 = addLabel({.text = gbk("制作文件"), .x = 16, .y = 8, .width = 60, .height = 20});
-    制作文件编辑框 = addEdit({.x = 88, .y = 8, .width = 304, .height = 20});
+    制作文件编辑框 = addEdit({.text = "", .x = 88, .y = 8, .width = 304, .height = 20});
     选择制作按钮 = addButton({.text = "...", .x = 392, .y = 8, .width = 24, .height = 20}, [this] { chooseSource(); });
 
     标签3 = addLabel({.text = gbk("保存路径"), .x = 16, .y = 32, .width = 60, .height = 20});
-    保存路径编辑框 = addEdit({.x = 88, .y = 32, .width = 304, .height = 20});
+    保存路径编辑框 = addEdit({.text = "", .x = 88, .y = 32, .width = 304, .height = 20});
     选择保存路径按钮 =
         addButton({.text = "...", .x = 392, .y = 32, .width = 24, .height = 20}, [this] { chooseSaveFolder(); });
 
@@ -62,15 +62,15 @@ class TorrentWindow : public forms::Form {
                       .y = 56,
                       .width = 304,
                       .height = 24});
-    服务器列表编辑框 = addMultiLineEdit({.x = 88, .y = 80, .width = 304, .height = 72});
+    服务器列表编辑框 = addMultiLineEdit({.text = "", .x = 88, .y = 80, .width = 304, .height = 72});
 
     标签5 = addLabel({.text = gbk("注释"), .x = 16, .y = 160, .width = 60, .height = 20});
-    注释编辑框 = addMultiLineEdit({.x = 88, .y = 163, .width = 304, .height = 72});
+    注释编辑框 = addMultiLineEdit({.text = "", .x = 88, .y = 163, .width = 304, .height = 72});
 
     标签6 = addLabel({.text = gbk("块大小"), .x = 16, .y = 240, .width = 60, .height = 20});
-    块大小组合框 = addComboBox({.x = 88, .y = 240, .width = 100, .height = 20});
+    块大小组合框 = addComboBox({.text = "", .x = 88, .y = 240, .width = 100, .height = 20});
     标签7 = addLabel({.text = gbk("类型"), .x = 208, .y = 240, .width = 32, .height = 20});
-    目录文件组合框 = addComboBox({.x = 248, .y = 240, .width = 88, .height = 20});
+    目录文件组合框 = addComboBox({.text = "", .x = 248, .y = 240, .width = 88, .height = 20});
 
     制作发布文件按钮 = addButton({.text = gbk("制作发布文件"), .x = 88, .y = 272, .width = 120, .height = 25},
                                  [this] { makeTorrentFromInputs(); });

@@ -514,6 +514,28 @@ TEST_F(TorrentWindowTest, TheChosenFileGoesIntoTheSourceBox) {
       << "the box holds something else than the chosen file";
 }
 
+TEST_F(TorrentWindowTest, AFolderTypedIntoTheBrowserGoesIntoTheSaveFolderBox) {
+  ScratchFolder work(L"twin-browse");
+  const std::wstring folder = pathIn(work.path(), L"保存到这里");
+  CreateDirectoryW(folder.c_str(), nullptr);
+
+  TorrentWindowView view = openTorrentWindow(program);
+  ASSERT_TRUE(view.window);
+  click(view[L"选择保存路径按钮"]);
+  HWND chooser = program.waitForWindow([&](HWND window) { return window != view.window && classOf(window) == L"#32770"; });
+  ASSERT_TRUE(chooser);
+  HWND pathBox = nullptr;
+  for (HWND child : childrenOf(chooser)) {
+    if (classOf(child) == L"Edit") pathBox = child;
+  }
+  ASSERT_TRUE(pathBox) << "no box for typing a path";
+  setTextOf(pathBox, folder);
+  click(GetDlgItem(chooser, IDOK));
+  ASSERT_TRUE(closedSoon(chooser));
+  EXPECT_TRUE(waitUntil([&] { return textOf(view[L"保存路径编辑框"]) == folder; }, 3000))
+      << "the box holds something else than the typed folder: " << testing::PrintToString(textOf(view[L"保存路径编辑框"]));
+}
+
 // Not a test: keeps a filled window open for a screenshot of the display
 // (run with --gtest_also_run_disabled_tests --gtest_filter=*Screenshot*).
 TEST_F(TorrentWindowTest, DISABLED_HoldsTheWindowOpenForAScreenshot) {

@@ -270,10 +270,16 @@ TEST_F(TorrentWindowTest, HasAFixedFrameSeveralLineBoxesListOnlyCombosAndTabsInR
                                              L"关闭按钮"};
   GUITHREADINFO thread = {};
   thread.cbSize = sizeof(thread);
+  // Other programs of the desktop may take the activation meanwhile; coming
+  // back to the window must put the focus into its first box again.
   ASSERT_TRUE(waitUntil([&] {
-    return GetGUIThreadInfo(GetWindowThreadProcessId(view.window, nullptr), &thread) &&
-           thread.hwndFocus == view[order[0]];
-  }, 3000)) << "the focus is not in the first box";
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(view.window, nullptr), &thread) &&
+        thread.hwndFocus == view[order[0]]) {
+      return true;
+    }
+    SetForegroundWindow(view.window);
+    return false;
+  }, 5000)) << "the focus is not in the first box";
   HWND current = view[order[0]];
   for (size_t step = 1; step <= order.size(); ++step) {
     HWND next = GetNextDlgTabItem(view.window, current, FALSE);

@@ -51,7 +51,6 @@ export class Controller {
   private version = '';
   private features: string[] = [];
   private defaultDir = '';
-  private seenAt = new Map<string, number>();
   private refreshRound = 0;
   private anyActive = false;
   /** The task status when the open detail pane last read the file list. */
@@ -210,11 +209,7 @@ export class Controller {
       const v = value(slot);
       if (Array.isArray(v)) lists.push(v as Aria2Status[]);
     }
-    this.store.applyLists(lists);
-    const now = Date.now() / 1000;
-    this.store.tasks.forEach((t) => {
-      if (!this.seenAt.has(t.gid)) this.seenAt.set(t.gid, now);
-    });
+    this.store.applyLists(lists, lists.length === 3);
     this.setConnected();
     this.showGlobal(stat);
     this.anyActive = Number(stat.numActive) > 0;
@@ -223,14 +218,19 @@ export class Controller {
     this.lastApplyMs = window.performance.now() - t0;
     this.totalApplyMs += this.lastApplyMs;
     this.refreshCount++;
-    const need = this.store.needStatic(STATIC_BATCH);
-    if (need.length > 0) {
+    // Names of new tasks, in batches, so a first look at thousands of tasks names them all at once.
+    for (let batch = 0; batch < 4; batch++) {
+      const need = this.store.needStatic(STATIC_BATCH);
+      if (need.length === 0) break;
       const reads = await this.client.multicall(planStatic(need));
       if (generation !== this.generation) return;
       reads.forEach((r, i) => {
         if (r.ok) this.store.applyStatic(need[i].gid, r.value as Aria2Status);
+        else this.store.applyStatic(need[i].gid, { gid: need[i].gid }); // gone meanwhile: do not ask again
       });
       this.renderList();
+      // A short batch read everything that was due; what is still unnamed waits for the next refresh.
+      if (need.length < STATIC_BATCH) break;
     }
   }
 
@@ -259,7 +259,7 @@ export class Controller {
     if (s.files) this.detailStatus = s.status || '';
     const peers = slots.peers !== undefined && out[slots.peers].ok ? (out[slots.peers] as { value: unknown }).value as Aria2Peer[] : null;
     const servers = slots.servers !== undefined && out[slots.servers].ok ? (out[slots.servers] as { value: unknown }).value as Aria2Server[] : null;
-    d.update(s, peers, servers, this.seenAt.get(s.gid) || 0);
+    d.update(s, peers, servers, this.store.seenAt(s.gid));
   }
 
   private showGlobal(stat: Aria2GlobalStat): void {

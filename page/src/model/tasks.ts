@@ -57,23 +57,31 @@ export function matchesView(task: Task, view: ViewName): boolean {
 export class TaskStore {
   readonly tasks = new Map<string, Task>();
   private names = new Map<string, NameEntry>();
+  /** When (epoch seconds) and in which order the page first saw each task; kept across view changes. */
+  private firstSeen = new Map<string, { order: number; at: number }>();
   private seenCounter = 0;
 
   /**
    * Replaces the tasks of the given lists with the engine's answer. Tasks that
    * are in none of the fetched lists are dropped.
    */
-  applyLists(lists: Aria2Status[][]): void {
+  applyLists(lists: Aria2Status[][], complete = false): void {
     const present = new Set<string>();
+    const now = Date.now() / 1000;
     let order = 0;
     for (const list of lists) {
       for (const s of list) {
         present.add(s.gid);
         let t = this.tasks.get(s.gid);
+        let seen = this.firstSeen.get(s.gid);
+        if (!seen) {
+          seen = { order: this.seenCounter++, at: now };
+          this.firstSeen.set(s.gid, seen);
+        }
         if (!t) {
           t = {
             gid: s.gid, status: 'waiting', totalLength: 0, completedLength: 0, uploadLength: 0, downloadSpeed: 0,
-            uploadSpeed: 0, connections: 0, numSeeders: 0, infoHash: '', errorCode: '', name: '', seen: this.seenCounter++, queueOrder: 0,
+            uploadSpeed: 0, connections: 0, numSeeders: 0, infoHash: '', errorCode: '', name: '', seen: seen.order, queueOrder: 0,
           };
           this.tasks.set(s.gid, t);
         }
@@ -95,6 +103,21 @@ export class TaskStore {
     this.tasks.forEach((_t, gid) => {
       if (!present.has(gid)) this.tasks.delete(gid);
     });
+    // With every list at hand, an absent task is gone for good: forget what was kept about it.
+    if (complete) {
+      this.names.forEach((_n, gid) => {
+        if (!present.has(gid)) this.names.delete(gid);
+      });
+      this.firstSeen.forEach((_n, gid) => {
+        if (!present.has(gid)) this.firstSeen.delete(gid);
+      });
+    }
+  }
+
+  /** When the page first saw the task, in epoch seconds; 0 when unknown. */
+  seenAt(gid: string): number {
+    const s = this.firstSeen.get(gid);
+    return s ? s.at : 0;
   }
 
   /**

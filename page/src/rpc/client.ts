@@ -32,6 +32,7 @@ interface JsonRpcReply {
 }
 
 const REQUEST_TIMEOUT_MS = 20000;
+const CONNECT_WAIT_MS = 5000;
 // Bodies at least this long may hit the engine's request size limit; a failure
 // then is checked with a small probe to tell "too large" from "not running".
 const LARGE_BODY = 4 * 1024;
@@ -242,12 +243,27 @@ export class RpcClient {
     for (const key of Object.keys(waiting)) waiting[key].reject(error);
   }
 
-  private sendSocket(id: string, body: string): Promise<JsonRpcReply> {
+  /** Resolves when the socket is open; a socket still connecting gets a few seconds. */
+  private socketReady(): Promise<WebSocket> {
     const socket = this.socket;
-    if (!socket || !this.socketOpen) {
-      if (!socket) this.reconnectNow();
+    if (socket && this.socketOpen) return Promise.resolve(socket);
+    if (!socket) {
+      this.reconnectNow();
       return Promise.reject(new RpcError('unreachable', 'WebSocket not connected'));
     }
+    return new Promise<WebSocket>((resolve, reject) => {
+      const started = Date.now();
+      const poll = () => {
+        if (this.socket === socket && this.socketOpen) resolve(socket);
+        else if (this.socket !== socket || Date.now() - started > CONNECT_WAIT_MS) reject(new RpcError('unreachable', 'WebSocket not connected'));
+        else window.setTimeout(poll, 20);
+      };
+      poll();
+    });
+  }
+
+  private async sendSocket(id: string, body: string): Promise<JsonRpcReply> {
+    const socket = await this.socketReady();
     const answer = new Promise<JsonRpcReply>((resolve, reject) => {
       this.pending[id] = { resolve, reject };
     });

@@ -2,7 +2,7 @@
 // the dialog, watching it progress and complete; hostile names stay text.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Aria2 } from '../support/aria2.mjs';
+import { Aria2, freePort } from '../support/aria2.mjs';
 import { FileServer } from '../support/fileServer.mjs';
 import { launch, openPage, settingsFor } from '../support/browser.mjs';
 import { rows, waitFor, rowByName, assertClean, query } from '../support/page.mjs';
@@ -64,9 +64,10 @@ for (const transport of ['http', 'websocket']) {
 }
 
 test('connection settings entered in the dialog are used and remembered', async () => {
-  const page = await openPage(browser.context, null);
+  // Start from an address where nothing listens (the default port may be taken on a shared machine).
+  const nowhere = { profiles: [{ name: 'x', url: 'http://127.0.0.1:' + (await freePort()) + '/jsonrpc', secret: '', transport: 'http', interval: 0.5 }], current: 0, theme: 'light' };
+  const page = await openPage(browser.context, nowhere);
   try {
-    // The default address has no engine in the tests: the page says so.
     await waitFor(async () => (await query(page, () => document.querySelector('.problem').style.display !== 'none')), 'problem shown');
     await page.click('[data-action="connection"]');
     await page.fill('.dialog input[type="text"].wide', aria2.url);

@@ -92,7 +92,9 @@ TEST(ProgramTitle, StartUpAppliesTheViewSettingsBeforeTheTitleHandlerAndThePage)
         size_t at = 0;
         while (at < calls.size() && calls[at].function != name) ++at;
         ASSERT_LT(at, calls.size()) << name;
-        if (!seen.empty()) EXPECT_GT(at, previous) << name;
+        if (!seen.empty()) {
+            EXPECT_GT(at, previous) << name;
+        }
         previous = at;
         seen.push_back(calls[at]);
     }

@@ -114,7 +114,7 @@ const Passed kPassed[] = {
     {"getGlobalExecByFrame", [](V& v) { v.getGlobalExecByFrame(9); }, "wkeGetGlobalExecByFrame", {9}, ""},
     {"getFrameUrl", [](V& v) { v.getFrameUrl(9); }, "wkeGetFrameUrl", {9}, ""},
     {"setMediaVolume", [](V& v) { v.setMediaVolume(0.5f); }, "wkeSetMediaVolume", {0x3F000000}, ""},
-    {"setZoomFactor", [](V& v) { v.setZoomFactor(-1.25f); }, "wkeSetZoomFactor", {0xBFA00000}, ""},
+    {"setZoomFactor", [](V& v) { v.setZoomFactor(-1.25f); }, "wkeSetZoomFactor", {static_cast<intptr_t>(0xBFA00000u)}, ""},
     // the view alone
     {"sleep", [](V& v) { v.sleep(); }, "wkeSleep", {}, ""},
     {"wake", [](V& v) { v.wake(); }, "wkeWake", {}, ""},

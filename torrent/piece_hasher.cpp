@@ -29,7 +29,15 @@ class FileHandle {
   HANDLE handle_;
 };
 
-class Locked {
+int coreCount() {
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxWorkers));
+}
+
+}  // namespace
+
+// Holds the hasher's lock for a scope.
+class CGetSHA1::Locked {
  public:
   explicit Locked(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
   ~Locked() { ReleaseSRWLockExclusive(&lock_); }
@@ -40,17 +48,12 @@ class Locked {
   void waitFor(CONDITION_VARIABLE& condition, Ready ready) {
     while (!ready()) SleepConditionVariableSRW(&condition, &lock_, INFINITE, 0);
   }
+  void release() { ReleaseSRWLockExclusive(&lock_); }
+  void reacquire() { AcquireSRWLockExclusive(&lock_); }
 
  private:
   SRWLOCK& lock_;
 };
-
-int coreCount() {
-  unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxWorkers));
-}
-
-}  // namespace
 
 CGetSHA1::CGetSHA1(int32_t pieceLength, int64_t totalSize, int workerCount)
     : pieceLength_(pieceLength),
@@ -118,9 +121,25 @@ void CGetSHA1::workerLoop() {
   }
 }
 
+// While the reader has to wait, it digests queued pieces itself instead of
+// sleeping: on a busy machine that is one more thread doing useful work.
+bool CGetSHA1::helpWithOneJob(Locked& locked) {
+  if (jobs_.empty()) return false;
+  Job job = jobs_.front();
+  jobs_.pop_front();
+  locked.release();
+  CSHA1::digestOf(buffers_[job.buffer].get(), job.length, digests_.data() + job.piece * CSHA1::kDigestSize);
+  locked.reacquire();
+  freeBuffers_.push_back(job.buffer);
+  --outstanding_;
+  return true;
+}
+
 int CGetSHA1::acquireBuffer() {
   Locked locked(lock_);
-  locked.waitFor(bufferFreed_, [this] { return !freeBuffers_.empty(); });
+  while (freeBuffers_.empty()) {
+    if (!helpWithOneJob(locked)) SleepConditionVariableSRW(&bufferFreed_, &lock_, INFINITE, 0);
+  }
   int buffer = freeBuffers_.back();
   freeBuffers_.pop_back();
   return buffer;
@@ -152,7 +171,9 @@ bool CGetSHA1::submitPiece(int buffer, size_t length) {
 
 void CGetSHA1::waitForAllDigests() {
   Locked locked(lock_);
-  locked.waitFor(bufferFreed_, [this] { return outstanding_ == 0; });
+  while (outstanding_ != 0) {
+    if (!helpWithOneJob(locked)) SleepConditionVariableSRW(&bufferFreed_, &lock_, INFINITE, 0);
+  }
 }
 
 bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t& carryCount, bool isLast) {

@@ -2,9 +2,9 @@
 // end) into pieces of one piece length and makes the SHA-1 digest of each.
 //
 // The calling thread reads; one worker per processor core digests whole
-// pieces from a small fixed set of piece buffers. Every call still blocks
-// until its result is complete, and the digests do not depend on the number
-// of workers.
+// pieces from a bounded set of piece buffers, and the reader digests queued
+// pieces too whenever it would otherwise wait. Every call still blocks until
+// its result is complete, and the digests do not depend on who made them.
 #pragma once
 
 #include <windows.h>
@@ -56,6 +56,8 @@ class CGetSHA1 {
   // After a file's bytes: updates carryCount; for the last file, digests the
   // final partial piece and waits for every digest.
   bool endFile(int64_t& carryCount, bool isLast);
+  class Locked;
+  bool helpWithOneJob(Locked& locked);
   int acquireBuffer();
   bool submitPiece(int buffer, size_t length);
   void waitForAllDigests();

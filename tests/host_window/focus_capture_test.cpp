@@ -137,3 +137,57 @@ TEST_F(FocusCaptureTest, PostedPressAndReleaseReachTheEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the queue until `done` or two seconds pass: input from the X server
+// arrives on its own time.
+template <typename Done>
+bool pumpUntil(Done done) {
+    const DWORD start = GetTickCount();
+    while (!done() && GetTickCount() - start < 2000) {
+        drainMessages();
+        Sleep(10);
+    }
+    return done();
+}
+
+// A click made by the system (SendInput), not a message made by the test:
+// the cursor question, the press and the release arrive in client
+// coordinates, and the click ends with the focus on the host and no capture.
+TEST_F(FocusCaptureTest, RealClickReachesTheEngineInClientCoordinates) {
+    engine.setResult("wkeFireWindowsMessage", 1);
+    SetForegroundWindow(other);
+    SetFocus(other);
+    const POINT at = toScreen(window, 50, 60);
+    SetCursorPos(at.x, at.y);
+    SetForegroundWindow(window);
+    drainMessages();
+    reset();
+
+    INPUT clicks[2] = {};
+    clicks[0].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].type = INPUT_MOUSE;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
+    auto pressAndRelease = [&] {
+        int seen = 0;
+        for (const StandInCall& call : engine.callsOf("wkeFireMouseEvent"))
+            if (call.words[1] == WM_LBUTTONDOWN || call.words[1] == WM_LBUTTONUP) ++seen;
+        return seen == 2;
+    };
+    ASSERT_TRUE(pumpUntil(pressAndRelease));
+
+    std::vector<std::vector<intptr_t>> buttons;
+    for (const StandInCall& call : engine.callsOf("wkeFireMouseEvent"))
+        if (call.words[1] != WM_MOUSEMOVE) buttons.push_back(call.words);
+    EXPECT_EQ(buttons, (std::vector<std::vector<intptr_t>>{{handle, WM_LBUTTONDOWN, 50, 60, MK_LBUTTON},
+                                                           {handle, WM_LBUTTONUP, 50, 60, 0}}));
+    EXPECT_FALSE(engine.callsOf("wkeFireWindowsMessage").empty()) << "the cursor is the engine's";
+    EXPECT_EQ(GetFocus(), window);
+    EXPECT_EQ(GetCapture(), nullptr);
+    engine.clearResult("wkeFireWindowsMessage");
+}
+
+}  // namespace

@@ -8,7 +8,10 @@ Two data sets: one 2 GiB file, and a folder of 5,000 files of 1-64 KiB
 with 256 KiB pieces, and the tools take turns round by round so a busy machine
 slows them alike. Reported: best and median seconds, MB/s (10^6 bytes) of the
 best run, our speed as a multiple of each tool's, the single-core SHA-1 limit
-of `openssl speed -evp sha1`, and maketorrent.exe's peak memory.
+of `openssl speed -evp sha1`, and maketorrent.exe's peak memory. CPU s is
+the least processor time of a run (user + system, for ours with the Wine
+server's share): on a machine that others keep busy, wall times swing with the
+load while processor time still shows how much work each tool does.
 
 maketorrent.exe runs under wine64, which costs a start-up of its own that a
 Windows machine does not pay: "ours, net of Wine start" subtracts the best time
@@ -17,6 +20,7 @@ of a run that only starts and stops (a wrong command line).
 import os
 import random
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -79,10 +83,36 @@ def warm(path):
                 pass
 
 
+def wineserver_cpu():
+    """CPU seconds used so far by the Wine server of our prefix: it does part of our work (opening files)."""
+    prefix = os.environ.get("WINEPREFIX", "").encode()
+    total = 0.0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if "wineserver" not in os.readlink("/proc/%s/exe" % pid):
+                continue
+            if b"WINEPREFIX=" + prefix + b"\0" not in open("/proc/%s/environ" % pid, "rb").read() + b"\0":
+                continue
+            fields = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
+            total += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        except OSError:
+            pass
+    return total
+
+
+cpu_times = []
+
+
 def timed(command):
+    """Runs the command; returns wall seconds and the result, and records its CPU seconds in cpu_times."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    server_before = wineserver_cpu() if command[0] == WINE else 0.0
     start = time.perf_counter()
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    server = wineserver_cpu() - server_before if command[0] == WINE else 0.0
+    cpu_times.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime + server)
     return elapsed, result
 
 
@@ -163,17 +193,22 @@ def main():
         size = data_size(source)
         warm(source)
         runs = {name: [] for name, _ in tools(maker, source, out)}
+        cpus = {name: [] for name in runs}
         for _ in range(rounds):
             for name, run in tools(maker, source, out):
                 runs[name].append(run())
+                cpus[name].append(cpu_times[-1])
         ours_best = min(runs["ours (maketorrent.exe)"])
         ours_net = max(ours_best - start_cost, 1e-6)
         print("%s, %.1f MB, %d rounds" % (label, size / 1e6, rounds))
-        print("  %-28s %8s %8s %9s %12s %14s" % ("tool", "best s", "median s", "MB/s", "ours/tool", "ours net/tool"))
+        ours_cpu = min(cpus["ours (maketorrent.exe)"])
+        print("  %-28s %8s %8s %9s %10s %14s %8s %9s" % ("tool", "best s", "median s", "MB/s", "ours/tool",
+                                                         "ours net/tool", "CPU s", "CPU/ours"))
         for name, times in runs.items():
             best = min(times)
-            print("  %-28s %8.3f %8.3f %9.0f %12.2f %14.2f" % (
-                name, best, statistics.median(times), size / best / 1e6, best / ours_best, best / ours_net))
+            print("  %-28s %8.3f %8.3f %9.0f %10.2f %14.2f %8.3f %9.2f" % (
+                name, best, statistics.median(times), size / best / 1e6, best / ours_best, best / ours_net,
+                min(cpus[name]), min(cpus[name]) / ours_cpu))
         print("  %-28s %8.3f %8s %9.0f   (best run less a bare Wine start of %.3f s)" % (
             "ours, net of Wine start", ours_net, "", size / ours_net / 1e6, start_cost))
         print("  ours vs SHA-1 limit of one core: %.2f (net %.2f)" % (size / ours_best / 1e6 / limit,

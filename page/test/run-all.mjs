@@ -60,7 +60,7 @@ try {
     for (const f of readdirSync(join(root, 'test/browser')).filter((n) => n.endsWith('.test.mjs')).sort()) files.push(join(root, 'test/browser', f));
     files.push(join(root, 'test/build.test.mjs'));
   }
-  const { code, out } = await run(process.execPath, ['--test', '--test-reporter=tap', '--test-concurrency=1', ...files]);
+  const { code, out } = await run(process.execPath, ['--test', '--test-reporter=tap', '--test-concurrency=1', '--test-timeout=120000', ...files]);
   const count = (label) => {
     const m = new RegExp('^# ' + label + ' (\\d+)$', 'm').exec(out);
     return m ? Number(m[1]) : 0;

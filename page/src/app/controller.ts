@@ -88,6 +88,7 @@ export class Controller {
 
   mount(parent: HTMLElement): void {
     parent.appendChild(this.shell.root);
+    this.shell.sortSelect.addEventListener('change', () => this.setSort(this.shell.sortSelect.value as SortKey));
     this.shell.search.addEventListener('input', () => {
       this.search = this.shell.search.value;
       this.renderList();
@@ -381,6 +382,7 @@ export class Controller {
       this.descending = k === 'speed' || k === 'size';
     }
     this.list.showSort(this.sort, this.descending);
+    this.shell.sortSelect.value = this.sort;
     this.renderList();
   }
 

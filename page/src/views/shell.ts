@@ -20,6 +20,7 @@ export interface Shell {
   root: HTMLElement;
   main: HTMLElement;
   search: HTMLInputElement;
+  sortSelect: HTMLSelectElement;
   viewCounts: { [view: string]: HTMLElement };
   viewButtons: { [view: string]: HTMLElement };
   chart: HTMLCanvasElement;
@@ -55,6 +56,14 @@ export function buildShell(onAction: (a: ActionName) => void, onView: (v: ViewNa
     }
     toolbar.appendChild(g);
   }
+  const sortSelect = el('select', 'sort-select');
+  sortSelect.title = '排序方式（再次点击列标题可反向）';
+  for (const [value, label] of [['queue', '队列顺序'], ['added', '添加顺序'], ['name', '名称'], ['size', '大小'], ['progress', '进度'], ['speed', '速度']]) {
+    const o = el('option', '', label);
+    o.value = value;
+    sortSelect.appendChild(o);
+  }
+  toolbar.appendChild(sortSelect);
   const search = el('input', 'search');
   search.type = 'search';
   search.placeholder = '按名称搜索';
@@ -139,7 +148,7 @@ export function buildShell(onAction: (a: ActionName) => void, onView: (v: ViewNa
   const dropHint = el('div', 'drop-hint', '松开以添加种子或 Metalink 文件');
   root.appendChild(dropHint);
   return {
-    root, main, search, viewCounts, viewButtons, chart, downLimit, upLimit, limitError, connState, problem, problemTitle,
+    root, main, search, sortSelect, viewCounts, viewButtons, chart, downLimit, upLimit, limitError, connState, problem, problemTitle,
     problemAdvice, warning, globalDown, globalUp, counts, version, actionButtons, dropHint,
   };
 }

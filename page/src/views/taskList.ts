@@ -34,7 +34,7 @@ const COLUMNS: Array<{ key: string; label: string; sort?: SortKey }> = [
   { key: 'up', label: '上传速度' },
   { key: 'eta', label: '剩余时间' },
   { key: 'peers', label: '连接/种子' },
-  { key: 'status', label: '状态', sort: 'added' },
+  { key: 'status', label: '状态' },
 ];
 
 export interface TaskListEvents {
@@ -69,7 +69,7 @@ export class TaskList {
       if (c.sort) {
         const key = c.sort;
         cell.classList.add('sortable');
-        cell.title = c.key === 'status' ? '按添加顺序排序' : '点击排序';
+        cell.title = '点击排序，再次点击反向';
         cell.addEventListener('click', () => this.events.onSort(key));
       }
       this.headerCells[c.sort || c.key] = cell;

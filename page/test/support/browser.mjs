@@ -55,8 +55,9 @@ export async function openPage(context, settings) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e && e.stack ? e.stack : e)));
   page.on('console', (m) => {
-    // A refused secret probe shows up as a failed load: that is the engine's answer, not a page fault.
-    if (m.type() === 'error' && !/Failed to load resource/.test(m.text())) errors.push(m.text());
+    // Chromium logs network failures (a refused secret probe, a stopped engine) to the console:
+    // those are the engine's answers, not faults of the page.
+    if (m.type() === 'error' && !/Failed to load resource|WebSocket connection to .* failed/.test(m.text())) errors.push(m.text());
   });
   await page.addInitScript(OLD_ENGINE_SCRIPT);
   // Seeds (or clears) the stored settings once per page; a reload keeps what the page saved.

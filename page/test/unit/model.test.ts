@@ -48,6 +48,12 @@ test('TaskStore.visible: views, search and sorting', () => {
   assert.equal(ids(store.visible('waiting', '', 'size', false)), 'bc');
   assert.equal(ids(store.visible('waiting', '', 'size', true)), 'cb');
   assert.equal(ids(store.visible('all', '', 'name', true)), 'fedcba');
+  // Order of first sight survives a view that drops tasks from the store.
+  store.applyLists([[], [s('c', 'waiting')], []]);
+  store.applyLists([[s('a', 'active')], [s('b', 'paused'), s('c', 'waiting')], [s('d', 'complete'), s('e', 'error'), s('f', 'removed')]], true);
+  store.applyLists([[s('f', 'active')], [s('a', 'waiting')], []]);
+  assert.equal(ids(store.visible('all', '', 'added', false)), 'af');
+  assert.equal(ids(store.visible('all', '', 'queue', false)), 'fa');
 });
 
 test('taskName: torrent name, then file, then URI', () => {

@@ -113,6 +113,7 @@ try {
     await blank.setContent('<p>baseline</p>');
     const bcdp = await browser.context.newCDPSession(blank);
     await bcdp.send('Performance.enable');
+    await sleep(2000); // let the new renderer settle first
     const b0 = await metrics(bcdp);
     const c0 = rendererCpuSeconds();
     await sleep(5000);

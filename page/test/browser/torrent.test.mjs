@@ -19,6 +19,8 @@ const FOLDER = '<u onmouseover=alert(4)>T';
 const HOSTILE_FILE = '<img src=x onerror=alert(2)>.bin';
 const COMMENT = '<script>alert(5)</script><b>注释</b>';
 const PIECE = 16384;
+// Nothing listens on port 1: the engine's announce fails at once, but the address is shown.
+const TRACKER = 'http://127.0.0.1:1/<b>announce</b>';
 
 let work;
 let aria2;
@@ -41,7 +43,7 @@ before(async () => {
   for (const name of Object.keys(served)) byPath['/' + FOLDER + '/' + name] = served[name];
   files = await new FileServer(byPath, 40_000).start();
   torrentPath = join(work, 'markup.torrent');
-  execFileSync('/usr/bin/python3', [join(here, '..', 'support', 'make_torrent.py'), src, torrentPath, files.url('/'), COMMENT, String(PIECE)]);
+  execFileSync('/usr/bin/python3', [join(here, '..', 'support', 'make_torrent.py'), src, torrentPath, files.url('/'), COMMENT, String(PIECE), TRACKER]);
   aria2 = await new Aria2({ dir: join(work, 'dl') }).start();
   browser = await launch();
 });
@@ -88,11 +90,14 @@ test('a local torrent lists its files; a deselected file is not downloaded; sele
     await page.click('[data-action="copyMagnet"]');
     const magnet = await waitFor(async () => query(page, () => document.documentElement.getAttribute('data-last-copied')), 'magnet copied');
     const info = await aria2.call('aria2.tellStatus', task.gid, ['infoHash']);
-    // The torrent has a web seed but no trackers: the link carries the hash and the name.
-    assert.equal(magnet, 'magnet:?xt=urn:btih:' + info.infoHash + '&dn=' + encodeURIComponent(FOLDER));
+    assert.equal(magnet, 'magnet:?xt=urn:btih:' + info.infoHash + '&dn=' + encodeURIComponent(FOLDER) + '&tr=' + encodeURIComponent(TRACKER));
     await page.dblclick(`.row[data-gid="${task.gid}"] .col-name`);
     const overview = await waitFor(async () => query(page, () => document.querySelector('[data-field="comment"]').textContent), 'comment in the overview');
     assert.equal(overview, COMMENT);
+    await page.click('.details .tab[data-tab="trackers"]');
+    await waitFor(async () => (await query(page, () => document.querySelector('.details .detail-table td:last-child') && document.querySelector('.details .detail-table td:last-child').textContent)) === TRACKER, 'tracker shown as text');
+    await page.click('.details .tab[data-tab="pieces"]');
+    await waitFor(async () => (await query(page, () => document.querySelector('.details .detail-note').textContent)).startsWith('共 12 个区块'), 'pieces map');
     await page.click('.details .tab[data-tab="files"]');
     await waitFor(async () => (await treeRows(page, '.details')).length === 4, 'file tree in the details');
     assert.equal((await aria2.call('aria2.tellStatus', task.gid, ['status'])).status, 'active', 'still running');

@@ -1,6 +1,6 @@
 """Makes a v1 .torrent of a folder with a web seed, for the page's browser tests.
 
-usage: make_torrent.py FOLDER OUT.torrent WEBSEED_URL COMMENT PIECE_SIZE
+usage: make_torrent.py FOLDER OUT.torrent WEBSEED_URL COMMENT PIECE_SIZE [TRACKER_URL]
 """
 import os
 import sys
@@ -16,6 +16,8 @@ def main():
     flags = getattr(lt.create_torrent, 'v1_only', 0)
     t = lt.create_torrent(fs, piece, flags=flags)
     t.add_url_seed(webseed)
+    if len(sys.argv) > 6:
+        t.add_tracker(sys.argv[6])
     t.set_comment(comment)
     t.set_creator('larkspan page tests')
     lt.set_piece_hashes(t, os.path.dirname(os.path.abspath(folder)))

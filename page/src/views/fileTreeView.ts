@@ -7,6 +7,10 @@ import { formatBytes, formatPercent } from '../format';
 const ROW = 24;
 
 interface RowView {
+  /** Last written top, indent and visibility: style writes only when they change. */
+  top: number;
+  indent: number;
+  shown: boolean;
   root: HTMLElement;
   toggle: HTMLElement;
   check: HTMLInputElement;
@@ -121,7 +125,7 @@ export class FileTreeView {
     root.appendChild(name);
     root.appendChild(size);
     if (this.showProgress) root.appendChild(progress);
-    const view: RowView = { root, toggle, check, name, size, progress, index: -1 };
+    const view: RowView = { root, toggle, check, name, size, progress, index: -1, top: -1, indent: -1, shown: true };
     toggle.addEventListener('click', () => this.toggleFolder(view.index));
     name.addEventListener('dblclick', () => this.toggleFolder(view.index));
     check.addEventListener('change', () => this.checkRow(view.index, check.checked));
@@ -182,17 +186,21 @@ export class FileTreeView {
     for (let i = 0; i < this.pool.length; i++) {
       const view = this.pool[i];
       if (i >= count) {
-        view.root.style.display = 'none';
+        if (view.shown) view.root.style.display = 'none';
+        view.shown = false;
         view.index = -1;
         continue;
       }
       const index = first + i;
       const row = this.rows[index];
       view.index = index;
-      view.root.style.display = '';
-      view.root.style.top = index * ROW + 'px';
-      view.root.style.paddingLeft = 4 + row.depth * 16 + 'px';
-      view.check.disabled = !this.editable;
+      if (!view.shown) view.root.style.display = '';
+      view.shown = true;
+      if (view.top !== index) view.root.style.top = index * ROW + 'px';
+      view.top = index;
+      if (view.indent !== row.depth) view.root.style.paddingLeft = 4 + row.depth * 16 + 'px';
+      view.indent = row.depth;
+      if (view.check.disabled === this.editable) view.check.disabled = !this.editable;
       if (row.folder) {
         const state = folderSelection(row.folder);
         const totals = folderTotals(row.folder);
@@ -202,7 +210,7 @@ export class FileTreeView {
         setText(view.name, row.folder.name);
         setText(view.size, formatBytes(totals.length));
         setText(view.progress, formatPercent(totals.completed, totals.length));
-        view.root.classList.add('folder');
+        if (!view.root.classList.contains('folder')) view.root.classList.add('folder');
       } else if (row.file) {
         setText(view.toggle, '');
         view.check.checked = row.file.selected;
@@ -210,9 +218,9 @@ export class FileTreeView {
         setText(view.name, row.file.name);
         setText(view.size, formatBytes(row.file.length));
         setText(view.progress, formatPercent(row.file.completed, row.file.length));
-        view.root.classList.remove('folder');
+        if (view.root.classList.contains('folder')) view.root.classList.remove('folder');
       }
-      view.name.title = view.name.textContent || '';
+      if (view.name.title !== view.name.textContent) view.name.title = view.name.textContent || '';
     }
   }
 }

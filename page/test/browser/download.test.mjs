@@ -87,3 +87,21 @@ test('connection settings entered in the dialog are used and remembered', async 
     await page.close();
   }
 });
+
+test('a .meta4 file from the picker is sent to the engine as a metalink', async () => {
+  const page = await openPage(browser.context, settingsFor(aria2));
+  try {
+    await waitFor(async () => (await query(page, () => document.querySelector('.conn-state').textContent)).startsWith('已连接'), 'connected');
+    const meta4 = '<?xml version="1.0" encoding="UTF-8"?>\n<metalink xmlns="urn:ietf:params:xml:ns:metalink">' +
+      '<file name="from-metalink.bin"><size>100000</size><url>' + files.url('/small.bin') + '</url></file></metalink>';
+    await page.click('[data-action="new"]');
+    await page.setInputFiles('.dialog input[type="file"]', { name: 'list.meta4', mimeType: 'application/metalink4+xml', buffer: Buffer.from(meta4) });
+    await waitFor(async () => query(page, () => !!document.querySelector('.dialog .chosen-file')), 'file listed');
+    await page.click('.dialog .btn-primary');
+    await aria2.until(async () => (await aria2.allTasks(['status', 'files'])).some((t) => t.status === 'complete' && t.files[0].path.endsWith('/from-metalink.bin')), 'metalink download complete');
+    await waitFor(async () => (await rowByName(page, 'from-metalink.bin'))?.status === '已完成', 'shown complete');
+    await assertClean(assert, page);
+  } finally {
+    await page.close();
+  }
+});

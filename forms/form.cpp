@@ -64,7 +64,14 @@ bool Form::translateDialogMessage(MSG& message) {
   for (Form* form : openForms()) {
     // Only dialogs take Tab, Enter and Escape as dialog keys; the main window
     // hands every key to the page it shows.
-    if (form->window_ == root && form->modal_) return IsDialogMessageW(root, &message) != FALSE;
+    if (form->window_ == root && form->modal_) {
+      // The web view's Tab hook may have dispatched this key-down already, and
+      // a several-line edit box then moved the focus on by itself: a Tab whose
+      // window no longer has the focus has been acted on.
+      HWND focus = GetFocus();
+      if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && focus && message.hwnd != focus) return true;
+      return IsDialogMessageW(root, &message) != FALSE;
+    }
   }
   return false;
 }
@@ -257,6 +264,19 @@ LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
           }
         }
+      }
+      break;
+    case WM_NEXTDLGCTL:
+      // A several-line edit box takes every key itself and asks its dialog
+      // for the next control on Tab; without this the focus stays in it.
+      if (modal_) {
+        HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                   : GetNextDlgTabItem(window_, GetFocus(), wParam != 0);
+        if (next && IsChild(window_, next)) {
+          if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
+          SetFocus(next);
+        }
+        return 0;
       }
       break;
     case WM_CLOSE:

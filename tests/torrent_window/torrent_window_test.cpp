@@ -280,12 +280,22 @@ TEST_F(TorrentWindowTest, HasAFixedFrameSeveralLineBoxesListOnlyCombosAndTabsInR
     SetForegroundWindow(view.window);
     return false;
   }, 5000)) << "the focus is not in the first box";
-  HWND current = view[order[0]];
+  // Tab as the user presses it, the several-line boxes included, all the
+  // way round to the first box again.
   for (size_t step = 1; step <= order.size(); ++step) {
-    HWND next = GetNextDlgTabItem(view.window, current, FALSE);
-    EXPECT_EQ(next, view[order[step % order.size()]]) << "tab step " << step;
-    current = next;
+    HWND expected = view[order[step % order.size()]];
+    HWND focused = thread.hwndFocus;
+    PostMessageW(focused, WM_KEYDOWN, VK_TAB, 0x000F0001);
+    PostMessageW(focused, WM_KEYUP, VK_TAB, 0xC00F0001);
+    EXPECT_TRUE(waitUntil([&] {
+      return GetGUIThreadInfo(GetWindowThreadProcessId(view.window, nullptr), &thread) &&
+             thread.hwndFocus == expected;
+    }, 3000)) << "tab step " << step << ": the focus is on a " << testing::PrintToString(classOf(thread.hwndFocus))
+               << " at " << placeInParent(thread.hwndFocus).left << "," << placeInParent(thread.hwndFocus).top;
+    if (thread.hwndFocus != expected) break;
   }
+  EXPECT_EQ(textOf(view[L"服务器列表编辑框"]), L"") << "Tab was typed into a box";
+  EXPECT_EQ(textOf(view[L"注释编辑框"]), L"") << "Tab was typed into a box";
 }
 
 TEST_F(TorrentWindowTest, EveryOpeningStartsFromTheDefaults) {

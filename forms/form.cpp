@@ -62,9 +62,9 @@ bool Form::translateDialogMessage(MSG& message) {
   if (!message.hwnd) return false;
   HWND root = GetAncestor(message.hwnd, GA_ROOT);
   for (Form* form : openForms()) {
-    // Only dialogs take Tab, Enter and Escape as dialog keys; the main window
-    // hands every key to the page it shows.
-    if (form->window_ == root && form->modal_) {
+    if (form->window_ != root) continue;
+    // Dialogs take Tab, Enter and Escape as dialog keys.
+    if (form->modal_) {
       // The web view's Tab hook may have dispatched this key-down already, and
       // a several-line edit box then moved the focus on by itself: a Tab whose
       // window no longer has the focus has been acted on.
@@ -72,6 +72,10 @@ bool Form::translateDialogMessage(MSG& message) {
       if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && focus && message.hwnd != focus) return true;
       return IsDialogMessageW(root, &message) != FALSE;
     }
+    // Any other window hands every key to the page it shows, except a Tab
+    // key-down: the web view's message hook has already dispatched that one
+    // from the queue, and dispatching it again would move the page's focus twice.
+    return message.message == WM_KEYDOWN && message.wParam == VK_TAB;
   }
   return false;
 }

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/program_main.h"
 #include "forms/runtime.h"
+#include "tests/standin/standin_client.h"
 
 namespace {
 
@@ -107,6 +108,33 @@ TEST(MainWindowShell, NewDownloadDoesNothingAndClosingTheFrameEnds) {
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(aliveAfterNewDownload);
   EXPECT_EQ(thePackStore, nullptr);
+}
+
+// A Tab key-down is dispatched by the web view's message hook straight from
+// the queue; the message loop must not hand it to the page a second time.
+TEST(MainWindowShell, TabReachesThePageOnce) {
+  StandIn engine;
+  ASSERT_TRUE(engine.loaded());
+  size_t tabs = 99, letters = 99;
+  int result = runProgram([&](MainWindow& window) {
+    HWND handle = window.handle();
+    SetFocus(handle);
+    engine.clearCalls();
+    PostMessageW(handle, WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(handle, WM_KEYDOWN, 'A', 1);
+    during = [&engine, handle, &tabs, &letters] {
+      tabs = letters = 0;
+      for (const StandInCall& call : engine.callsOf("wkeFireKeyDownEvent")) {
+        if (call.words.size() > 1 && call.words[1] == VK_TAB) ++tabs;
+        if (call.words.size() > 1 && call.words[1] == 'A') ++letters;
+      }
+      PostMessageW(handle, WM_CLOSE, 0, 0);
+    };
+    SetTimer(nullptr, 0, 200, onTimer);
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(tabs, 1u);
+  EXPECT_EQ(letters, 1u);
 }
 
 // The real program, as a user starts it: it ends with exit code 0 when its

@@ -12,9 +12,21 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 let passed = 0;
 let failed = 0;
 
+// A stuck run must end as a failure, not hang the project's whole test run.
+const WATCHDOG_MS = 12 * 60 * 1000;
+
 function run(command, args, { capture = false } = {}) {
   return new Promise((resolve) => {
-    const child = spawn(command, args, { cwd: root, stdio: ['ignore', 'pipe', 'pipe'] });
+    // Its own process group, so the watchdog can stop what the tests started too.
+    const child = spawn(command, args, { cwd: root, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    const watchdog = setTimeout(() => {
+      process.stdout.write('\nnot ok - ' + command + ' did not finish within ' + WATCHDOG_MS / 60000 + ' minutes\n');
+      try {
+        process.kill(-child.pid, 'SIGKILL');
+      } catch {
+        child.kill('SIGKILL');
+      }
+    }, WATCHDOG_MS);
     let out = '';
     child.stdout.on('data', (d) => {
       out += d;
@@ -24,7 +36,10 @@ function run(command, args, { capture = false } = {}) {
       out += d;
       if (!capture) process.stdout.write(d);
     });
-    child.on('close', (code) => resolve({ code, out }));
+    child.on('close', (code) => {
+      clearTimeout(watchdog);
+      resolve({ code: code === null ? 1 : code, out });
+    });
   });
 }
 

@@ -133,7 +133,7 @@ try {
   const html = readFileSync(PAGE_FILE);
   console.log(`tasks: ${TASKS + 1}, torrent files: ${TORRENT_FILES}, window: ${SECONDS} s per scenario`);
 
-  show('list of 2,001 tasks, 20 active, 1 s interval', await measure(page, cdp, SECONDS));
+  show(`list of ${TASKS + 1} tasks, 20 active, 1 s interval`, await measure(page, cdp, SECONDS));
 
   // Open the 20,000-file torrent in the detail pane, files tab.
   await page.evaluate((gid) => {
@@ -145,13 +145,13 @@ try {
   await waitFor(async () => (await query(page, () => document.querySelectorAll('.details .tree-row').length)) > 2, 'file tree drawn', 60000);
   // Open the first folder: 500 file rows below it, drawn virtually.
   await page.click('.details .tree-row >> nth=1 >> .tree-toggle');
-  show('same, plus 20,000-file torrent in the files tab', await measure(page, cdp, SECONDS));
+  show(`same, plus a ${TORRENT_FILES}-file torrent in the files tab`, await measure(page, cdp, SECONDS));
   await page.evaluate(() => window.larkspan.closeDetails());
 
   // Idle: nothing running.
   await aria2.call('aria2.pauseAll');
   await sleep(3000);
-  show('idle (all paused), 2,001 tasks', await measure(page, cdp, SECONDS * 2));
+  show(`idle (all paused), ${TASKS + 1} tasks`, await measure(page, cdp, SECONDS * 2));
   await page.close();
   console.log(`(${((Date.now() - t0) / 1000).toFixed(0)} s, page ${html.length} bytes)`);
 } finally {

@@ -262,11 +262,15 @@ View* findViewBySession(const std::string& session) {
 View* createView() {
     Engine& e = engine();
     if (!e.initialised || !e.connection.isOpen()) return nullptr;
+    // A browser that has just started on a busy machine may take a while to
+    // open its first tab.
+    constexpr DWORD kTargetTimeoutMs = 45000;
     Json result;
-    if (!e.connection.call("Target.createTarget", "{\"url\":\"about:blank\"}", {}, result)) return nullptr;
+    if (!e.connection.call("Target.createTarget", "{\"url\":\"about:blank\"}", {}, result, kTargetTimeoutMs))
+        return nullptr;
     const std::string targetId = result["targetId"].text;
     if (!e.connection.call("Target.attachToTarget", "{\"targetId\":" + quoteJson(targetId) + ",\"flatten\":true}", {},
-                           result)) {
+                           result, kTargetTimeoutMs)) {
         e.connection.send("Target.closeTarget", "{\"targetId\":" + quoteJson(targetId) + "}");
         return nullptr;
     }

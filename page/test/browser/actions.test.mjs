@@ -102,7 +102,11 @@ test('retry re-adds a failed task with its URIs and options', async () => {
     return all.find((t) => t.gid !== gids.bad && t.files[0].uris.some((u) => u.uri.endsWith('/missing.bin')));
   }, 'a new task for the same URI');
   assert.equal(retried.dir, aria2.dir + '/bad', 'options carried over');
-  await assert.rejects(aria2.call('aria2.tellStatus', gids.bad), /not found/i, 'the old result is gone');
+  // The page adds the new task first and then removes the old result, so the
+  // new task may be seen a moment before the old one is gone.
+  await aria2.until(
+    () => aria2.call('aria2.tellStatus', gids.bad).then(() => false, (e) => /not found/i.test(e.message)),
+    'the old result is gone');
 });
 
 test('copy links gives the chosen tasks\' URIs', async () => {

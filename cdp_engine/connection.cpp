@@ -1,5 +1,7 @@
 #include "cdp_engine/connection.h"
 
+#include "cdp_engine/trace.h"
+
 namespace cdp {
 
 bool Connection::open(int port, const std::string& path, EventHandler onEvent) {
@@ -53,7 +55,10 @@ bool Connection::call(const std::string& method, const std::string& params, cons
     if (sent)
         replied_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return waiter->done || lost_; });
     waiters_.erase(id);
-    if (!waiter->done || !waiter->ok) return false;
+    if (!waiter->done || !waiter->ok) {
+        trace("call " + method + (waiter->done ? " failed" : " timed out"));
+        return false;
+    }
     result = std::move(waiter->result);
     return true;
 }

@@ -59,6 +59,8 @@ struct View {
     int lastClickCount = 0;
     wchar_t highSurrogate = 0;
     bool screencasting = false;
+    int crashReloads = 0;
+    std::string platform;  // navigator.platform as the program set it
     // Kept for the view operations that only store a setting.
     std::string name;
     std::string userAgent;
@@ -96,6 +98,8 @@ void resizeView(View& view, int width, int height);
 void loadFile(View& view, const wchar_t* path);
 void loadUrl(View& view, const std::string& url);
 void runScript(View& view, const std::string& script);
+// Makes every new document of the view see view.platform as navigator.platform.
+void setUpPlatform(View& view);
 // Called by the connection's reader thread for every event.
 void handleEvent(Json& message);
 

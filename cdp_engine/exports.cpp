@@ -181,9 +181,12 @@ CDP_EXPORT void CDP_API wkeSetTouchEnabled(intptr_t, int) {}
 CDP_EXPORT void CDP_API wkeSetDeviceParameter(intptr_t view, const char* name, const char* value, int, float) {
     View* target = findView(view);
     if (target == nullptr || name == nullptr || value == nullptr) return;
-    if (std::string(name) == "navigator.platform")
-        engine().connection.send("Emulation.setNavigatorOverrides", "{\"platform\":" + quoteJson(value) + "}",
-                                 target->session);
+    // Set by a script in every new document: the protocol's own navigator
+    // override is deprecated.
+    if (std::string(name) == "navigator.platform") {
+        target->platform = value;
+        setUpPlatform(*target);
+    }
 }
 
 CDP_EXPORT void CDP_API wkeLoadFileW(intptr_t view, const wchar_t* path) {

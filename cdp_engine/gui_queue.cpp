@@ -1,5 +1,7 @@
 #include "cdp_engine/gui_queue.h"
 
+#include "cdp_engine/trace.h"
+
 namespace cdp {
 namespace {
 
@@ -44,7 +46,10 @@ void GuiQueue::post(std::function<void()> work) {
     if (window_ == nullptr) return;
     work_.push_back(std::move(work));
     // One wake-up message at a time: a burst of events costs one message.
-    if (!posted_) posted_ = PostMessageW(window_, kRunQueued, 0, 0) != FALSE;
+    if (!posted_) {
+        posted_ = PostMessageW(window_, kRunQueued, 0, 0) != FALSE;
+        if (!posted_) trace("post failed " + std::to_string(GetLastError()));
+    }
 }
 
 void GuiQueue::runPending() {
@@ -54,6 +59,7 @@ void GuiQueue::runPending() {
         batch.swap(work_);
         posted_ = false;
     }
+    trace("gui runs " + std::to_string(batch.size()));
     for (auto& work : batch) work();
 }
 

@@ -8,6 +8,7 @@
 #include "cdp_engine/engine.h"
 #include "cdp_engine/frames.h"
 #include "cdp_engine/page_scripts.h"
+#include "cdp_engine/trace.h"
 
 namespace cdp {
 namespace {
@@ -124,6 +125,35 @@ void send(View& view, const std::string& method, const std::string& params = "{}
     engine().connection.send(method, params, view.session);
 }
 
+void addPlatformScript(View& view);
+
+// What a view's session is told before anything is loaded into it, and again
+// after its renderer crashed (the new renderer knows nothing of it).
+void setUpSession(View& view) {
+    send(view, "Inspector.enable");
+    send(view, "Page.enable");
+    send(view, "Runtime.enable");
+    for (const char* binding : {kTitleBinding, kCaretBinding, kCursorBinding})
+        send(view, "Runtime.addBinding", "{\"name\":" + quoteJson(binding) + "}");
+    send(view, "Page.addScriptToEvaluateOnNewDocument", "{\"source\":" + quoteJson(kPageScript) + "}");
+    // Only the page's own files come through the program; its requests to
+    // the download engine go straight out.
+    send(view, "Fetch.enable", "{\"patterns\":[{\"urlPattern\":\"file:*\",\"requestStage\":\"Request\"}]}");
+    // A headless tab is never the focused window; the page must still see
+    // focus, caret and focus events.
+    send(view, "Emulation.setFocusEmulationEnabled", "{\"enabled\":true}");
+    addPlatformScript(view);
+}
+
+void addPlatformScript(View& view) {
+    if (!view.platform.empty())
+        send(view, "Page.addScriptToEvaluateOnNewDocument",
+             "{\"source\":" +
+                 quoteJson("Object.defineProperty(Navigator.prototype,'platform',{get:function(){return " +
+                           quoteJson(view.platform) + ";},configurable:true});") +
+                 "}");
+}
+
 // ---- events, on the GUI thread ----
 
 void serveFile(View& view, const Json& params) {
@@ -131,6 +161,7 @@ void serveFile(View& view, const Json& params) {
     const std::string url = params["request"]["url"].text;
     const std::string path = (url == view.pageUrl && !view.pageHookPath.empty()) ? view.pageHookPath : hookPath(url);
     std::vector<uint8_t> bytes;
+    trace("serve " + url + " as " + path);
     if (!readThroughHooks(path, bytes)) {
         send(view, "Fetch.failRequest",
              "{\"requestId\":" + quoteJson(requestId) + ",\"errorReason\":\"FileNotFound\"}");
@@ -159,6 +190,7 @@ void answerDialog(View& view, const Json& params) {
 void onBinding(View& view, const Json& params) {
     const std::string& name = params["name"].text;
     const std::string& payload = params["payload"].text;
+    trace("binding " + name + " " + payload);
     if (name == kTitleBinding) {
         view.title = wide(payload);
         fireEvent(view, "wkeOnTitleChanged", {makeString(view.title)});
@@ -190,6 +222,15 @@ void onViewEvent(intptr_t handle, const std::string& method, const Json& params)
         fireEvent(*view, "wkeOnLoadingFinish", {makeString(view->url), 0, makeString(L"")});
     } else if (method == "Page.javascriptDialogOpening") {
         answerDialog(*view, params);
+    } else if (method == "Inspector.targetCrashed") {
+        // The page's renderer died (seen now and then on a loaded machine):
+        // the page is loaded again, a few times at most.
+        if (view->crashReloads < 3 && !view->pageUrl.empty()) {
+            ++view->crashReloads;
+            setUpSession(*view);
+            resizeView(*view, view->width, view->height);
+            send(*view, "Page.navigate", "{\"url\":" + quoteJson(view->pageUrl) + "}");
+        }
     }
 }
 
@@ -281,17 +322,7 @@ View* createView() {
     View& v = *view;
     e.views[v.handle] = std::move(view);
 
-    send(v, "Page.enable");
-    send(v, "Runtime.enable");
-    for (const char* binding : {kTitleBinding, kCaretBinding, kCursorBinding})
-        send(v, "Runtime.addBinding", "{\"name\":" + quoteJson(binding) + "}");
-    send(v, "Page.addScriptToEvaluateOnNewDocument", "{\"source\":" + quoteJson(kPageScript) + "}");
-    // Only the page's own files come through the program; its requests to
-    // the download engine go straight out.
-    send(v, "Fetch.enable", "{\"patterns\":[{\"urlPattern\":\"file:*\",\"requestStage\":\"Request\"}]}");
-    // A headless tab is never the focused window; the page must still see
-    // focus, caret and focus events.
-    send(v, "Emulation.setFocusEmulationEnabled", "{\"enabled\":true}");
+    setUpSession(v);
     return &v;
 }
 
@@ -340,6 +371,8 @@ void loadFile(View& view, const wchar_t* path) {
     view.pageHookPath = pathText;
 }
 
+void setUpPlatform(View& view) { addPlatformScript(view); }
+
 void runScript(View& view, const std::string& script) {
     send(view, "Runtime.evaluate", "{\"expression\":" + quoteJson(script) + "}");
 }
@@ -349,6 +382,7 @@ void runScript(View& view, const std::string& script) {
 void handleEvent(Json& message) {
     const std::string method = message["method"].text;
     const std::string session = message["sessionId"].text;
+    trace("event " + method + " " + session);
     if (method == "Page.screencastFrame") {
         // Acknowledged at once so the browser can prepare the next frame
         // while this one is decoded.
@@ -361,7 +395,7 @@ void handleEvent(Json& message) {
     if (session.empty()) return;
     static const char* const kWanted[] = {"Fetch.requestPaused", "Runtime.bindingCalled", "Page.frameNavigated",
                                           "Page.domContentEventFired", "Page.loadEventFired",
-                                          "Page.javascriptDialogOpening"};
+                                          "Page.javascriptDialogOpening", "Inspector.targetCrashed"};
     if (std::none_of(std::begin(kWanted), std::end(kWanted), [&](const char* name) { return method == name; })) return;
     auto params = std::make_shared<Json>(std::move(message));
     engine().queue.post([session, method, params] {

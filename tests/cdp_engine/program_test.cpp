@@ -184,8 +184,9 @@ TEST_F(DevToolsEngine, RealInputAddsADownloadThatCompletes) {
 }
 
 TEST_F(DevToolsEngine, AMissingBrowserIsNamedInAMessage) {
-    // A browser still running from an earlier case would be taken over.
-    ASSERT_EQ(browserProcesses(), 0);
+    // A browser still running from an earlier case would be taken over; one
+    // that was just closed takes a moment to go.
+    ASSERT_TRUE(waitUntil([] { return browserProcesses() == 0; }, 20000)) << browserProcesses() << " browser processes";
     RunFolder folder({});
     Program program(folder, {L"LARKSPAN_BROWSER=C:\\no\\such\\browser.exe"});
     ASSERT_TRUE(program.started());

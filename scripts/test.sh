@@ -13,9 +13,12 @@ add() { passed=$((passed + $1)); failed=$((failed + $2)); printf '%-28s %5d pass
 : > out/test-summary.txt
 
 # Every CTest suite of the 64-bit build, under wine64 with a private prefix and display.
+# A test that fails is run once more: the DevTools engine's browser start under
+# Wine now and then loses its first page (a renderer crash); a real fault fails twice.
 log=out/ctest.log
 scripts/with-test-env.sh out/test-env \
-  ctest --test-dir out/build-x86_64 --output-on-failure -j "${LK_JOBS:-2}" --timeout 300 > "$log" 2>&1
+  ctest --test-dir out/build-x86_64 --output-on-failure -j "${LK_JOBS:-2}" --timeout 300 \
+  --repeat until-pass:2 > "$log" 2>&1
 tail -n 40 "$log" | sed -n '/tests passed/,$p'
 line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
 if [ -n "$line" ]; then

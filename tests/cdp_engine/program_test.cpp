@@ -191,6 +191,8 @@ TEST_F(DevToolsEngine, AMissingBrowserIsNamedInAMessage) {
     Program program(folder, {L"LARKSPAN_BROWSER=C:\\no\\such\\browser.exe"});
     ASSERT_TRUE(program.started());
     HWND box = nullptr;
+    wchar_t text[512] = {};
+    // The box's window exists a moment before its text does: wait for both.
     ASSERT_TRUE(waitUntil([&] {
         box = nullptr;
         for (HWND w = FindWindowW(L"#32770", nullptr); w != nullptr; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
@@ -198,10 +200,8 @@ TEST_F(DevToolsEngine, AMissingBrowserIsNamedInAMessage) {
             GetWindowThreadProcessId(w, &owner);
             if (owner == program.processId()) box = w;
         }
-        return box != nullptr;
+        return box != nullptr && GetDlgItemTextW(box, 0xFFFF, text, 512) > 0;
     }, 60000)) << "no message box";
-    wchar_t text[512] = {};
-    GetDlgItemTextW(box, 0xFFFF, text, 512);
     EXPECT_NE(std::wstring(text).find(L"找不到浏览器"), std::wstring::npos) << testing::PrintToString(std::wstring(text));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     // Without a browser the program still runs, with an empty window.

@@ -35,4 +35,7 @@ bool parseJson(std::string_view text, Json& out);
 // `text` (UTF-8) as a JSON string literal, quotes included.
 std::string quoteJson(std::string_view text);
 
+// Appends the UTF-8 form of one Unicode code point.
+void appendUtf8(std::string& out, uint32_t code);
+
 }  // namespace cdp

@@ -99,23 +99,48 @@ void CGetSHA1::startWorkers() {
   }
 }
 
+int CGetSHA1::takeJobs(Job taken[2]) {
+  if (jobs_.empty()) return 0;
+  taken[0] = jobs_.front();
+  jobs_.pop_front();
+  // Two pieces of one length are digested side by side, which is faster
+  // than one after the other on processors with the SHA instructions.
+  if (jobs_.empty() || jobs_.front().length != taken[0].length) return 1;
+  taken[1] = jobs_.front();
+  jobs_.pop_front();
+  return 2;
+}
+
+void CGetSHA1::digestJobs(const Job taken[2], int count) {
+  // Each job writes only its own piece's slot of the digest buffer.
+  uint8_t* first = digests_.data() + taken[0].piece * CSHA1::kDigestSize;
+  if (count == 1) {
+    CSHA1::digestOf(buffers_[taken[0].buffer].get(), taken[0].length, first);
+    return;
+  }
+  CSHA1::digestPairOf(buffers_[taken[0].buffer].get(), buffers_[taken[1].buffer].get(), taken[0].length, first,
+                      digests_.data() + taken[1].piece * CSHA1::kDigestSize);
+}
+
+void CGetSHA1::finishJobs(const Job taken[2], int count) {
+  for (int i = 0; i < count; ++i) freeBuffers_.push_back(taken[i].buffer);
+  outstanding_ -= count;
+}
+
 void CGetSHA1::workerLoop() {
   for (;;) {
-    Job job;
+    Job taken[2];
+    int count;
     {
       Locked locked(lock_);
       locked.waitFor(jobReady_, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = jobs_.front();
-      jobs_.pop_front();
+      count = takeJobs(taken);
+      if (count == 0) return;
     }
-    // Each worker writes only its own piece's slot of the digest buffer.
-    CSHA1::digestOf(buffers_[job.buffer].get(), job.length,
-                    digests_.data() + job.piece * CSHA1::kDigestSize);
+    digestJobs(taken, count);
     {
       Locked locked(lock_);
-      freeBuffers_.push_back(job.buffer);
-      --outstanding_;
+      finishJobs(taken, count);
     }
     WakeAllConditionVariable(&bufferFreed_);
   }
@@ -123,22 +148,21 @@ void CGetSHA1::workerLoop() {
 
 // While the reader has to wait, it digests queued pieces itself instead of
 // sleeping: on a busy machine that is one more thread doing useful work.
-bool CGetSHA1::helpWithOneJob(Locked& locked) {
-  if (jobs_.empty()) return false;
-  Job job = jobs_.front();
-  jobs_.pop_front();
+bool CGetSHA1::helpWithJobs(Locked& locked) {
+  Job taken[2];
+  int count = takeJobs(taken);
+  if (count == 0) return false;
   locked.release();
-  CSHA1::digestOf(buffers_[job.buffer].get(), job.length, digests_.data() + job.piece * CSHA1::kDigestSize);
+  digestJobs(taken, count);
   locked.reacquire();
-  freeBuffers_.push_back(job.buffer);
-  --outstanding_;
+  finishJobs(taken, count);
   return true;
 }
 
 int CGetSHA1::acquireBuffer() {
   Locked locked(lock_);
   while (freeBuffers_.empty()) {
-    if (!helpWithOneJob(locked)) SleepConditionVariableSRW(&bufferFreed_, &lock_, INFINITE, 0);
+    if (!helpWithJobs(locked)) SleepConditionVariableSRW(&bufferFreed_, &lock_, INFINITE, 0);
   }
   int buffer = freeBuffers_.back();
   freeBuffers_.pop_back();
@@ -172,7 +196,7 @@ bool CGetSHA1::submitPiece(int buffer, size_t length) {
 void CGetSHA1::waitForAllDigests() {
   Locked locked(lock_);
   while (outstanding_ != 0) {
-    if (!helpWithOneJob(locked)) SleepConditionVariableSRW(&bufferFreed_, &lock_, INFINITE, 0);
+    if (!helpWithJobs(locked)) SleepConditionVariableSRW(&bufferFreed_, &lock_, INFINITE, 0);
   }
 }
 

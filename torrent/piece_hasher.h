@@ -57,7 +57,12 @@ class CGetSHA1 {
   // final partial piece and waits for every digest.
   bool endFile(int64_t& carryCount, bool isLast);
   class Locked;
-  bool helpWithOneJob(Locked& locked);
+  bool helpWithJobs(Locked& locked);
+  // With the lock held: takes the next one or two queued jobs; returns how many.
+  int takeJobs(Job taken[2]);
+  void digestJobs(const Job taken[2], int count);
+  // With the lock held: gives the jobs' buffers back.
+  void finishJobs(const Job taken[2], int count);
   int acquireBuffer();
   bool submitPiece(int buffer, size_t length);
   void waitForAllDigests();

@@ -61,9 +61,18 @@ bool sha1HasShaExtensions() {
   return ssse3 && sse41 && sha;
 }
 
+namespace {
+
+// CPUID is slow under some hypervisors: ask once.
+bool sha1HasShaExtensionsCached() {
+  static const bool present = sha1HasShaExtensions();
+  return present;
+}
+
+}  // namespace
+
 Sha1BlockFunction sha1BestBlockFunction() {
-  static const Sha1BlockFunction best = sha1HasShaExtensions() ? sha1BlocksShaExtensions : sha1BlocksPortable;
-  return best;
+  return sha1HasShaExtensionsCached() ? sha1BlocksShaExtensions : sha1BlocksPortable;
 }
 
 CSHA1::CSHA1(Sha1BlockFunction blocks) : blocks_(blocks ? blocks : sha1BlocksPortable) { reset(); }
@@ -121,4 +130,26 @@ void CSHA1::digestOf(const void* data, size_t count, uint8_t digest[kDigestSize]
   sha.addBytes(data, count);
   sha.finish();
   sha.getDigest(digest);
+}
+
+void CSHA1::digestPairOf(const void* dataA, const void* dataB, size_t count, uint8_t digestA[kDigestSize],
+                         uint8_t digestB[kDigestSize]) {
+  if (!sha1HasShaExtensionsCached()) {
+    digestOf(dataA, count, digestA);
+    digestOf(dataB, count, digestB);
+    return;
+  }
+  CSHA1 shaA(sha1BlocksShaExtensions);
+  CSHA1 shaB(sha1BlocksShaExtensions);
+  size_t wholeBlocks = count / 64;
+  sha1BlockPairsShaExtensions(shaA.state_, static_cast<const uint8_t*>(dataA), shaB.state_,
+                              static_cast<const uint8_t*>(dataB), wholeBlocks);
+  size_t done = wholeBlocks * 64;
+  shaA.totalBytes_ = shaB.totalBytes_ = done;
+  shaA.addBytes(static_cast<const uint8_t*>(dataA) + done, count - done);
+  shaB.addBytes(static_cast<const uint8_t*>(dataB) + done, count - done);
+  shaA.finish();
+  shaB.finish();
+  shaA.getDigest(digestA);
+  shaB.getDigest(digestB);
 }

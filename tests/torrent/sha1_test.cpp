@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_folder.h"
 #include "torrent/sha1.h"
@@ -90,6 +91,32 @@ TEST(Sha1, BothPathsAgreeOnEveryLengthUpTo200) {
       ASSERT_EQ(hex(portable, 20), hex(fast, 20)) << "length " << length << " offset " << offset;
     }
   }
+}
+
+// Two messages digested side by side give each its own digest: every length
+// around the block and padding boundaries, and a piece-sized one with a tail.
+TEST(Sha1, PairsGiveTheDigestsOfTheirMessages) {
+  ByteArray first = patternBytes(262144 + 17 + 3, 11);
+  ByteArray second = patternBytes(262144 + 17 + 3, 12);
+  std::vector<size_t> lengths;
+  for (size_t length = 0; length <= 200; ++length) lengths.push_back(length);
+  lengths.push_back(262144);
+  lengths.push_back(262144 + 17);
+  for (size_t offset : {0, 3}) {  // aligned and unaligned input
+    for (size_t length : lengths) {
+      uint8_t expectedA[20], expectedB[20], pairA[20], pairB[20];
+      CSHA1::digestOf(first.data() + offset, length, expectedA, sha1BlocksPortable);
+      CSHA1::digestOf(second.data() + offset, length, expectedB, sha1BlocksPortable);
+      CSHA1::digestPairOf(first.data() + offset, second.data() + offset, length, pairA, pairB);
+      ASSERT_EQ(hex(pairA, 20), hex(expectedA, 20)) << "length " << length << " offset " << offset;
+      ASSERT_EQ(hex(pairB, 20), hex(expectedB, 20)) << "length " << length << " offset " << offset;
+    }
+  }
+  // The same message twice, and the published "abc".
+  uint8_t a[20], b[20];
+  CSHA1::digestPairOf("abc", "abc", 3, a, b);
+  EXPECT_EQ(hex(a, 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(hex(b, 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
 TEST(Sha1, TheChosenPathIsTheFastOneWhenThereIsOne) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "torrent/file_preloader.h"
 #include "torrent/sha1.h"
 
 namespace {
@@ -245,28 +244,6 @@ bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t&
   return endFile(carryCount, isLast);
 }
 
-bool CGetSHA1::appendBytes(const uint8_t* bytes, size_t count) {
-  const size_t pieceLength = static_cast<size_t>(pieceLength_);
-  while (count > 0) {
-    if (current_ < 0) {
-      current_ = acquireBuffer();
-      filled_ = 0;
-    }
-    size_t take = std::min(count, pieceLength - filled_);
-    std::memcpy(buffers_[current_].get() + filled_, bytes, take);
-    filled_ += take;
-    bytes += take;
-    count -= take;
-    if (filled_ == pieceLength) {
-      int full = current_;
-      current_ = -1;
-      filled_ = 0;
-      if (!submitPiece(full, pieceLength)) return false;
-    }
-  }
-  return true;
-}
-
 bool CGetSHA1::endFile(int64_t& carryCount, bool isLast) {
   carryCount = filled_ == 0 ? 0 : static_cast<int64_t>(pieceLength_) - static_cast<int64_t>(filled_);
   if (!isLast) return true;
@@ -286,20 +263,12 @@ bool CGetSHA1::endFile(int64_t& carryCount, bool isLast) {
 bool CGetSHA1::hashFiles(const std::vector<FileEntry>& files) {
   if (files.empty()) return false;
   if (pieceLength_ <= 0 || buffers_.empty()) return false;
-  // Many files: small ones are opened and read ahead on loader threads.
-  std::unique_ptr<FilePreloader> preloader;
-  if (files.size() >= 8) preloader = std::make_unique<FilePreloader>(files);
+  // One file after another on this thread. Under Wine each open, first read
+  // and close is a round trip to the single-threaded Wine server, and reading
+  // ahead on more threads only made those trips queue up for it.
   int64_t carryCount = 0;
   for (size_t i = 0; i < files.size(); ++i) {
-    bool isLast = i + 1 == files.size();
-    if (preloader && preloader->loads(i)) {
-      ByteArray bytes;
-      if (!preloader->take(i, bytes) || !appendBytes(bytes.data(), bytes.size()) || !endFile(carryCount, isLast)) {
-        return false;
-      }
-    } else if (!hashFile(joinedWidePath(files[i]), files[i].size, carryCount, isLast)) {
-      return false;
-    }
+    if (!hashFile(joinedWidePath(files[i]), files[i].size, carryCount, i + 1 == files.size())) return false;
   }
   return true;
 }

@@ -51,8 +51,6 @@ class CGetSHA1 {
     size_t length;
   };
 
-  // Adds bytes to the piece stream, handing every full piece to the workers.
-  bool appendBytes(const uint8_t* bytes, size_t count);
   // After a file's bytes: updates carryCount; for the last file, digests the
   // final partial piece and waits for every digest.
   bool endFile(int64_t& carryCount, bool isLast);

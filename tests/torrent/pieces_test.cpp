@@ -41,7 +41,7 @@ const PieceCase kPieceCases[] = {
     {"sub-folders are walked where they stand", false,
      {{L"b.txt", 40}, {L"a\\x", 30}, {L"C\\y", 50}, {L"a\\d\\z", 20}}, 64,
      {L"a\\d\\z", L"a\\x", L"b.txt", L"C\\y"}, 3},
-    // Many files: the small ones are read ahead on loader threads, the large one directly.
+    // Many files, one of them spanning several pieces.
     {"many small files and a large one", false,
      {{L"f00", 0}, {L"f01", 37}, {L"f02", 74}, {L"f03", 11}, {L"f04", 48}, {L"f05", 85}, {L"f06", 22},
       {L"f07", 59}, {L"f08", 96}, {L"f09", 33}, {L"f10", 0}, {L"g-large", (1 << 20) + 5}, {L"h", 70}},

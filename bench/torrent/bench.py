@@ -16,6 +16,11 @@ load while processor time still shows how much work each tool does.
 maketorrent.exe runs under wine64, which costs a start-up of its own that a
 Windows machine does not pay: "ours, net of Wine start" subtracts the best time
 of a run that only starts and stops (a wrong command line).
+
+For the folder, torrent_file_floor.exe (built beside maketorrent.exe) shows
+what the file calls alone cost under Wine: every file opened, read and closed,
+nothing hashed. Each of those calls is a round trip to the Wine server, which
+serves one at a time; no Windows program that reads the files can beat it.
 """
 import os
 import random
@@ -158,6 +163,20 @@ def wine_start(maker):
     return timed([WINE, maker])[0]
 
 
+def file_calls_floor(maker, folder):
+    """Best of three runs of the file-call probe: (files, seconds, us a file, us a bare server round trip)."""
+    probe = os.path.join(os.path.dirname(maker), "torrent_file_floor.exe")
+    if not os.path.exists(probe):
+        return None
+    runs = []
+    for _ in range(3):
+        result = subprocess.run([WINE, probe, windows_path(folder)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if result.returncode == 0:
+            fields = result.stdout.decode().split()
+            runs.append((int(fields[0]), float(fields[1]), float(fields[2]), float(fields[3])))
+    return min(runs, key=lambda run: run[1]) if runs else None
+
+
 def peak_memory_kib(command):
     """Largest resident set of the command's processes, measured by a fresh interpreter that only runs it."""
     probe = ("import resource, subprocess, sys; subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, "
@@ -213,6 +232,11 @@ def main():
             "ours, net of Wine start", ours_net, "", size / ours_net / 1e6, start_cost))
         print("  ours vs SHA-1 limit of one core: %.2f (net %.2f)" % (size / ours_best / 1e6 / limit,
                                                                        size / ours_net / 1e6 / limit))
+        if os.path.isdir(source):
+            floor = file_calls_floor(maker, source)
+            if floor:
+                print("  Wine floor: opening, reading and closing the %d files, nothing else: %.3f s (%.0f us a file;"
+                      " a bare Wine server round trip %.0f us)" % floor)
         kind = "1" if os.path.isdir(source) else "2"
         peak = peak_memory_kib([WINE, maker, kind, windows_path(source), TRACKER, windows_path(out), str(PIECE_INDEX)])
         bare = peak_memory_kib([WINE, maker])

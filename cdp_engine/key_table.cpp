@@ -98,7 +98,11 @@ DomKey domKey(int virtualKey, bool shifted, bool extended) {
         return result;
     }
     if (virtualKey >= VK_F1 && virtualKey <= VK_F24) {
-        result.key = "F" + std::to_string(virtualKey - VK_F1 + 1);
+        // Built apart and moved in: assigning text here makes GCC 12 warn
+        // falsely about overlapping copies.
+        std::string name = std::to_string(virtualKey - VK_F1 + 1);
+        name.insert(name.begin(), 'F');
+        result.key = std::move(name);
         result.code = result.key;
         return result;
     }

@@ -109,8 +109,9 @@ TEST_F(DevToolsEngine, ShowsThePageFromThePackAndClosesItsBrowser) {
     ASSERT_TRUE(page.screenshot(rendered, renderedWidth, renderedHeight));
     EXPECT_EQ(shownWidth, renderedWidth);
     EXPECT_EQ(shownHeight, renderedHeight);
-    if (shownWidth == renderedWidth && shownHeight == renderedHeight)
+    if (shownWidth == renderedWidth && shownHeight == renderedHeight) {
         EXPECT_GT(matchingShare(shown, rendered, 40), 0.95) << "the window does not show the page";
+    }
 
     const int port = page.browserPort();
     EXPECT_GT(browserProcesses(), 0);

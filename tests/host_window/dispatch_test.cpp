@@ -25,8 +25,6 @@ struct Row {
     LRESULT consumedAnswer = 0;
 };
 
-std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.name; }
-
 class DispatchTest : public HostWindowTest, public testing::WithParamInterface<bool> {};
 
 std::vector<Row> rows(HWND window) {
@@ -146,8 +144,11 @@ TEST_P(DispatchTest, EachMessageReachesTheEngineAndThePreviousProcedureAsItShoul
             expected.insert(expected.end(), row.words.begin(), row.words.end());
             std::vector<intptr_t> actual = matching[0].words;
             ASSERT_EQ(actual.size(), expected.size());
-            for (size_t i = 0; i < expected.size(); ++i)
-                if (expected[i] != kAnyWord) EXPECT_EQ(actual[i], expected[i]) << "argument " << i;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                if (expected[i] != kAnyWord) {
+                    EXPECT_EQ(actual[i], expected[i]) << "argument " << i;
+                }
+            }
             // The only engine call apart from what WM_SIZE repaints.
             for (const StandInCall& call : calls)
                 if (call.function != row.engineFunction && call.function != "wkeRepaintIfNeeded")

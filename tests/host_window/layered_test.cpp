@@ -77,12 +77,6 @@ std::vector<std::string> names() {
     for (const PlatformCall& call : platformCalls()) result.push_back(call.name);
     return result;
 }
-std::vector<PlatformCall> callsNamed(const std::string& name) {
-    std::vector<PlatformCall> result;
-    for (const PlatformCall& call : platformCalls())
-        if (call.name == name) result.push_back(call);
-    return result;
-}
 
 class LayeredTest : public HostWindowTest {
 protected:

@@ -86,7 +86,9 @@ TEST_P(HitTest, ResizableHostAnswersTheBorderTable) {
     for (const HitCase& c : kHitCases) {
         SCOPED_TRACE(c.name);
         const POINT screen = toScreen(window, resolve(c.x, client.right), resolve(c.y, client.bottom));
-        if (GetParam() < 0 && c.x < W / 2) ASSERT_LT(screen.x, 0);
+        if (GetParam() < 0 && c.x < W / 2) {
+            ASSERT_LT(screen.x, 0);
+        }
         reset();
         EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, pointParam(screen.x, screen.y)), c.expected);
         EXPECT_FALSE(previousSaw(WM_NCHITTEST));

@@ -47,19 +47,19 @@ CaretRect caret = {24, 40, 1, 28};  // where the stand-in's title line starts
 
 STANDIN_EXPORT intptr_t STANDIN_API wkeFireKeyDownEvent(intptr_t view, unsigned code, unsigned flags,
                                                         int systemKey) {
-    record("wkeFireKeyDownEvent", {view, code, flags, systemKey});
+    record("wkeFireKeyDownEvent", {view, static_cast<intptr_t>(code), static_cast<intptr_t>(flags), systemKey});
     return handledAnswer("wkeFireKeyDownEvent");
 }
 
 STANDIN_EXPORT intptr_t STANDIN_API wkeFireKeyUpEvent(intptr_t view, unsigned code, unsigned flags,
                                                       int systemKey) {
-    record("wkeFireKeyUpEvent", {view, code, flags, systemKey});
+    record("wkeFireKeyUpEvent", {view, static_cast<intptr_t>(code), static_cast<intptr_t>(flags), systemKey});
     return handledAnswer("wkeFireKeyUpEvent");
 }
 
 STANDIN_EXPORT intptr_t STANDIN_API wkeFireKeyPressEvent(intptr_t view, unsigned code, unsigned flags,
                                                          int systemKey) {
-    record("wkeFireKeyPressEvent", {view, code, flags, systemKey});
+    record("wkeFireKeyPressEvent", {view, static_cast<intptr_t>(code), static_cast<intptr_t>(flags), systemKey});
     return handledAnswer("wkeFireKeyPressEvent");
 }
 
@@ -67,18 +67,18 @@ STANDIN_EXPORT intptr_t STANDIN_API wkeFireKeyPressEvent(intptr_t view, unsigned
 
 STANDIN_EXPORT intptr_t STANDIN_API wkeFireMouseEvent(intptr_t view, unsigned message, int x, int y,
                                                       unsigned flags) {
-    record("wkeFireMouseEvent", {view, message, x, y, flags}, focusAndCapture());
+    record("wkeFireMouseEvent", {view, static_cast<intptr_t>(message), x, y, static_cast<intptr_t>(flags)}, focusAndCapture());
     return handledAnswer("wkeFireMouseEvent");
 }
 
 STANDIN_EXPORT intptr_t STANDIN_API wkeFireContextMenuEvent(intptr_t view, int x, int y, unsigned flags) {
-    record("wkeFireContextMenuEvent", {view, x, y, flags});
+    record("wkeFireContextMenuEvent", {view, x, y, static_cast<intptr_t>(flags)});
     return handledAnswer("wkeFireContextMenuEvent");
 }
 
 STANDIN_EXPORT intptr_t STANDIN_API wkeFireMouseWheelEvent(intptr_t view, int x, int y, int delta,
                                                            unsigned flags) {
-    record("wkeFireMouseWheelEvent", {view, x, y, delta, flags});
+    record("wkeFireMouseWheelEvent", {view, x, y, delta, static_cast<intptr_t>(flags)});
     return handledAnswer("wkeFireMouseWheelEvent");
 }
 
@@ -90,7 +90,7 @@ STANDIN_EXPORT intptr_t STANDIN_API wkeFireWindowsMessage(intptr_t view, HWND wi
                                                           WPARAM wParam, LPARAM lParam, LRESULT* result) {
     std::string slot = result != nullptr ? "slot " + std::to_string(static_cast<long long>(*result)) : "no slot";
     record("wkeFireWindowsMessage",
-           {view, word(window), message, static_cast<intptr_t>(wParam), static_cast<intptr_t>(lParam), word(result)},
+           {view, word(window), static_cast<intptr_t>(message), static_cast<intptr_t>(wParam), static_cast<intptr_t>(lParam), word(result)},
            slot);
     intptr_t answer = handledAnswer("wkeFireWindowsMessage");
     if ((answer & 0xFF) != 0 && message == WM_SETCURSOR) {

@@ -11,6 +11,9 @@ namespace {
 
 // Piece buffers in flight: about kBuffersMemory, never more than kBufferMemoryLimit.
 constexpr size_t kBuffersMemory = 16u << 20;
+// Each buffer holds as many whole pieces as fit in this (at least one): small
+// pieces are then read, handed over and digested many at a time.
+constexpr size_t kBufferBytes = 1u << 20;
 constexpr size_t kBufferMemoryLimit = 32u << 20;
 constexpr int kMaxWorkers = 16;
 
@@ -60,15 +63,19 @@ CGetSHA1::CGetSHA1(int32_t pieceLength, int64_t totalSize, int workerCount)
       wantedWorkers_(workerCount > 0 ? std::min(workerCount, kMaxWorkers) : coreCount()) {
   digests_.assign(static_cast<size_t>(pieceCapacity_) * CSHA1::kDigestSize, 0);
   if (pieceLength_ <= 0) return;
+  const size_t length = static_cast<size_t>(pieceLength_);
+  piecesPerBuffer_ = static_cast<size_t>(
+      std::clamp<int64_t>(static_cast<int64_t>(kBufferBytes / length), 1, std::max<int64_t>(pieceCapacity_, 1)));
+  bufferBytes_ = piecesPerBuffer_ * length;
   // Enough buffers for about 16 MiB of pieces in flight (at least four per
   // worker): a reader or worker that the system schedules late then still
   // finds work or room instead of stalling the other side.
-  size_t wanted = std::max<size_t>(4 * static_cast<size_t>(wantedWorkers_) + 2,
-                                   kBuffersMemory / static_cast<size_t>(pieceLength_));
-  size_t affordable = std::max<size_t>(2, kBufferMemoryLimit / static_cast<size_t>(pieceLength_));
-  size_t count = std::min<size_t>({wanted, affordable, static_cast<size_t>(pieceCapacity_) + 1});
+  size_t wanted = std::max<size_t>(4 * static_cast<size_t>(wantedWorkers_) + 2, kBuffersMemory / bufferBytes_);
+  size_t affordable = std::max<size_t>(2, kBufferMemoryLimit / bufferBytes_);
+  size_t needed = static_cast<size_t>(pieceCapacity_) / piecesPerBuffer_ + 1;
+  size_t count = std::min<size_t>({wanted, affordable, needed});
   for (size_t i = 0; i < count; ++i) {
-    buffers_.emplace_back(new (std::nothrow) uint8_t[static_cast<size_t>(pieceLength_)]);
+    buffers_.emplace_back(new (std::nothrow) uint8_t[bufferBytes_]);
     if (!buffers_.back()) {
       buffers_.pop_back();
       break;
@@ -93,32 +100,46 @@ void CGetSHA1::startWorkers() {
     try {
       workers_.emplace_back(&CGetSHA1::workerLoop, this);
     } catch (...) {
-      break;  // fewer workers, or none: submitPiece then digests on this thread
+      break;  // fewer workers, or none: submitBuffer then digests on this thread
     }
   }
 }
 
+// Two pieces of one length are digested side by side, which is faster than
+// one after the other on processors with the SHA instructions: within a
+// buffer, and across two buffers that hold one piece each.
 int CGetSHA1::takeJobs(Job taken[2]) {
   if (jobs_.empty()) return 0;
   taken[0] = jobs_.front();
   jobs_.pop_front();
-  // Two pieces of one length are digested side by side, which is faster
-  // than one after the other on processors with the SHA instructions.
-  if (jobs_.empty() || jobs_.front().length != taken[0].length) return 1;
+  const size_t pieceLength = static_cast<size_t>(pieceLength_);
+  bool lonePiece = taken[0].length <= pieceLength;
+  if (!lonePiece || jobs_.empty() || jobs_.front().length != taken[0].length) return 1;
   taken[1] = jobs_.front();
   jobs_.pop_front();
   return 2;
 }
 
 void CGetSHA1::digestJobs(const Job taken[2], int count) {
-  // Each job writes only its own piece's slot of the digest buffer.
-  uint8_t* first = digests_.data() + taken[0].piece * CSHA1::kDigestSize;
-  if (count == 1) {
-    CSHA1::digestOf(buffers_[taken[0].buffer].get(), taken[0].length, first);
+  // Each job writes only its own pieces' slots of the digest buffer.
+  auto slot = [this](int64_t piece) { return digests_.data() + piece * CSHA1::kDigestSize; };
+  if (count == 2) {
+    CSHA1::digestPairOf(buffers_[taken[0].buffer].get(), buffers_[taken[1].buffer].get(), taken[0].length,
+                        slot(taken[0].firstPiece), slot(taken[1].firstPiece));
     return;
   }
-  CSHA1::digestPairOf(buffers_[taken[0].buffer].get(), buffers_[taken[1].buffer].get(), taken[0].length, first,
-                      digests_.data() + taken[1].piece * CSHA1::kDigestSize);
+  const size_t pieceLength = static_cast<size_t>(pieceLength_);
+  const uint8_t* bytes = buffers_[taken[0].buffer].get();
+  size_t length = taken[0].length;
+  int64_t piece = taken[0].firstPiece;
+  for (; length >= 2 * pieceLength; length -= 2 * pieceLength, bytes += 2 * pieceLength, piece += 2) {
+    CSHA1::digestPairOf(bytes, bytes + pieceLength, pieceLength, slot(piece), slot(piece + 1));
+  }
+  for (; length > 0; bytes += pieceLength, ++piece) {
+    size_t part = std::min(length, pieceLength);
+    CSHA1::digestOf(bytes, part, slot(piece));
+    length -= part;
+  }
 }
 
 void CGetSHA1::finishJobs(const Job taken[2], int count) {
@@ -168,24 +189,26 @@ int CGetSHA1::acquireBuffer() {
   return buffer;
 }
 
-bool CGetSHA1::submitPiece(int buffer, size_t length) {
+bool CGetSHA1::submitBuffer(int buffer, size_t length) {
+  const int64_t pieces = static_cast<int64_t>((length + static_cast<size_t>(pieceLength_) - 1) / pieceLength_);
   // The digest buffer was sized from the listed total: never write past it.
-  if (piecesSubmitted_ >= pieceCapacity_) {
+  if (pieces > pieceCapacity_ - piecesSubmitted_) {
     Locked locked(lock_);
     freeBuffers_.push_back(buffer);
     return false;
   }
-  int64_t piece = piecesSubmitted_++;
+  Job job{buffer, piecesSubmitted_, length};
+  piecesSubmitted_ += pieces;
   if (!workersStarted_) startWorkers();
   if (workers_.empty()) {
-    CSHA1::digestOf(buffers_[buffer].get(), length, digests_.data() + piece * CSHA1::kDigestSize);
+    digestJobs(&job, 1);
     Locked locked(lock_);
     freeBuffers_.push_back(buffer);
     return true;
   }
   {
     Locked locked(lock_);
-    jobs_.push_back(Job{buffer, piece, length});
+    jobs_.push_back(job);
     ++outstanding_;
   }
   WakeConditionVariable(&jobReady_);
@@ -201,7 +224,6 @@ void CGetSHA1::waitForAllDigests() {
 
 bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t& carryCount, bool isLast) {
   if (pieceLength_ <= 0 || buffers_.empty() || expectedSize < 0) return false;
-  const size_t pieceLength = static_cast<size_t>(pieceLength_);
 
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -214,7 +236,7 @@ bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t&
       current_ = acquireBuffer();
       filled_ = 0;
     }
-    size_t space = pieceLength - filled_;
+    size_t space = bufferBytes_ - filled_;
     size_t wanted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(space), remaining));
     // One byte more than the file should still hold, when the buffer has room
     // for it: a file that grew since the listing shows up without another read.
@@ -228,11 +250,11 @@ bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t&
     endSeen = received < asked && static_cast<int64_t>(received) == remaining;
     filled_ += received;
     remaining -= received;
-    if (filled_ == pieceLength) {
+    if (filled_ == bufferBytes_) {
       int full = current_;
       current_ = -1;
       filled_ = 0;
-      if (!submitPiece(full, pieceLength)) return false;
+      if (!submitBuffer(full, bufferBytes_)) return false;
     }
   }
   if (!endSeen) {
@@ -245,7 +267,8 @@ bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t&
 }
 
 bool CGetSHA1::endFile(int64_t& carryCount, bool isLast) {
-  carryCount = filled_ == 0 ? 0 : static_cast<int64_t>(pieceLength_) - static_cast<int64_t>(filled_);
+  const size_t inPiece = filled_ % static_cast<size_t>(pieceLength_);
+  carryCount = inPiece == 0 ? 0 : static_cast<int64_t>(pieceLength_) - static_cast<int64_t>(inPiece);
   if (!isLast) return true;
   if (current_ >= 0 && filled_ > 0) {
     int last = current_;
@@ -253,7 +276,7 @@ bool CGetSHA1::endFile(int64_t& carryCount, bool isLast) {
     current_ = -1;
     filled_ = 0;
     carryCount = 0;
-    if (!submitPiece(last, length)) return false;
+    if (!submitBuffer(last, length)) return false;
   }
   waitForAllDigests();
   digestBytes_ = piecesSubmitted_ * static_cast<int64_t>(CSHA1::kDigestSize);

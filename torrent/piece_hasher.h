@@ -1,9 +1,9 @@
 // The piece hasher: cuts the source (one file, or the listed files laid end to
 // end) into pieces of one piece length and makes the SHA-1 digest of each.
 //
-// The calling thread reads; one worker per processor core digests whole
-// pieces from a bounded set of piece buffers, and the reader digests queued
-// pieces too whenever it would otherwise wait. Every call still blocks until
+// The calling thread reads into a bounded set of buffers of several whole
+// pieces each; one worker per processor core digests full buffers, and the
+// reader digests queued buffers too whenever it would otherwise wait. Every call still blocks until
 // its result is complete, and the digests do not depend on who made them.
 #pragma once
 
@@ -45,9 +45,10 @@ class CGetSHA1 {
   int64_t digestBytes() const { return digestBytes_; }
 
  private:
+  // A full buffer (or the last, partly filled one): its pieces, in order.
   struct Job {
     int buffer;
-    int64_t piece;
+    int64_t firstPiece;
     size_t length;
   };
 
@@ -62,7 +63,7 @@ class CGetSHA1 {
   // With the lock held: gives the jobs' buffers back.
   void finishJobs(const Job taken[2], int count);
   int acquireBuffer();
-  bool submitPiece(int buffer, size_t length);
+  bool submitBuffer(int buffer, size_t length);
   void waitForAllDigests();
   void startWorkers();
   void workerLoop();
@@ -74,7 +75,10 @@ class CGetSHA1 {
   int64_t digestBytes_ = 0;
   int64_t piecesSubmitted_ = 0;
 
-  // The piece in progress: a buffer index (-1 for none) and its bytes so far.
+  // Whole pieces per buffer, and the buffers' size.
+  size_t piecesPerBuffer_ = 1;
+  size_t bufferBytes_ = 0;
+  // The buffer being filled: its index (-1 for none) and its bytes so far.
   int current_ = -1;
   size_t filled_ = 0;
 

@@ -41,6 +41,11 @@ const PieceCase kPieceCases[] = {
     {"sub-folders are walked where they stand", false,
      {{L"b.txt", 40}, {L"a\\x", 30}, {L"C\\y", 50}, {L"a\\d\\z", 20}}, 64,
      {L"a\\d\\z", L"a\\x", L"b.txt", L"C\\y"}, 3},
+    // Pieces are read and handed over several to a buffer: many buffers'
+    // worth of small pieces ending in a short one, and large pieces that fill
+    // a buffer each (digested two buffers at a time).
+    {"small pieces pass through every buffer many times", true, {{L"f.bin", (20 << 20) + 5}}, 32768, {L"f.bin"}, 641},
+    {"large pieces one to a buffer", true, {{L"f.bin", (6 << 20) + 1}}, 2 << 20, {L"f.bin"}, 4},
     // Many files, one of them spanning several pieces.
     {"many small files and a large one", false,
      {{L"f00", 0}, {L"f01", 37}, {L"f02", 74}, {L"f03", 11}, {L"f04", 48}, {L"f05", 85}, {L"f06", 22},

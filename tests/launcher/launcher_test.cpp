@@ -128,7 +128,7 @@ class Program : public Launcher {
   template <typename Folder>
   void startProgram(const Folder& run, ChildProcess& program) {
     ASSERT_TRUE(copyFromOutput(L"Larkspan.exe", run.file(L"Larkspan.exe")));
-    if (fileOrFolderExists(outputFolder() + L"\\node.dll")) {
+    if (pathExists(programFolder() + L"\\node.dll")) {
       ASSERT_TRUE(copyFromOutput(L"node.dll", run.file(L"node.dll")));
     }
     wchar_t temp[MAX_PATH + 1] = {};

@@ -2,7 +2,6 @@
 
 #include <tlhelp32.h>
 
-#include <atomic>
 
 namespace test_support {
 
@@ -24,49 +23,6 @@ std::wstring fromUtf8(const std::string& text) {
   MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), units);
   wide.resize(static_cast<size_t>(units) - 1);
   return wide;
-}
-
-std::wstring outputFolder() {
-  wchar_t path[4096] = {};
-  GetModuleFileNameW(nullptr, path, 4096);
-  std::wstring folder = path;
-  folder.resize(folder.find_last_of(L'\\'));
-  return folder;
-}
-
-namespace {
-
-void removeTree(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    DeleteFileW(path.c_str());
-    return;
-  }
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = found.cFileName;
-      if (name != L"." && name != L"..") removeTree(path + L"\\" + name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryW(path.c_str());
-}
-
-}  // namespace
-
-ScratchFolder::ScratchFolder(const std::wstring& label) {
-  static std::atomic<int> counter{0};
-  wchar_t temp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, temp);
-  std::wstring base = temp;
-  if (!base.empty() && base.back() == L'\\') base.pop_back();
-  path_ = base + L"\\" + label + L" " + std::to_wstring(GetCurrentProcessId()) + L"-" +
-          std::to_wstring(counter++);
-  removeTree(path_);
-  CreateDirectoryW(path_.c_str(), nullptr);
 }
 
 // Ends what the test started from this folder (an engine it caused, a decoy),
@@ -91,17 +47,10 @@ void endProcessesStartedFrom(const std::wstring& folder) {
   CloseHandle(snapshot);
 }
 
-ScratchFolder::~ScratchFolder() {
-  endProcessesStartedFrom(path_);
-  removeTree(path_);
-}
-
-bool fileOrFolderExists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+ScratchFolder::~ScratchFolder() { endProcessesStartedFrom(path()); }
 
 bool copyFromOutput(const std::wstring& builtName, const std::wstring& destination) {
-  return CopyFileW((outputFolder() + L"\\" + builtName).c_str(), destination.c_str(), FALSE) != 0;
+  return CopyFileW((programFolder() + L"\\" + builtName).c_str(), destination.c_str(), FALSE) != 0;
 }
 
 bool waitForRecord(const std::wstring& enginePath, Record& record, DWORD timeoutMs) {

@@ -9,31 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace test_support {
+
+using support::pathExists;
+using support::programFolder;
 
 std::string utf8(const std::wstring& wide);
 std::wstring fromUtf8(const std::string& text);
 
-// The folder of the running test program, where every build output lies.
-std::wstring outputFolder();
-
-// A fresh folder under %TEMP% whose name holds `label` (blanks and Chinese
-// characters welcome); removed with everything in it when the owner goes.
-class ScratchFolder {
+// A scratch folder (blanks and Chinese characters welcome in `label`) that
+// also ends every process started from it before it goes.
+class ScratchFolder : public support::ScratchFolder {
  public:
-  explicit ScratchFolder(const std::wstring& label);
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::wstring& path() const { return path_; }
-  std::wstring file(const std::wstring& name) const { return path_ + L"\\" + name; }
-
- private:
-  std::wstring path_;
+  explicit ScratchFolder(const std::wstring& label) : support::ScratchFolder(label) {}
+  ~ScratchFolder() override;
 };
 
-bool fileOrFolderExists(const std::wstring& path);
 bool copyFromOutput(const std::wstring& builtName, const std::wstring& destination);
 
 // "key=value" lines that the fake engine writes to "<its path>.record".

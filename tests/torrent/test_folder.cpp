@@ -3,57 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
-
-namespace {
-
-void removeTree(const std::wstring& path) {
-  WIN32_FIND_DATAW found;
-  HANDLE listing = FindFirstFileW((path + L"\\*").c_str(), &found);
-  if (listing != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring child = path + L"\\" + name;
-      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        removeTree(child);
-      } else {
-        DeleteFileW(child.c_str());
-      }
-    } while (FindNextFileW(listing, &found));
-    FindClose(listing);
-  }
-  RemoveDirectoryW(path.c_str());
-}
-
-}  // namespace
-
-TestFolder::TestFolder() {
-  static std::atomic<int> counter{0};
-  wchar_t temp[MAX_PATH + 1];
-  DWORD length = GetTempPathW(MAX_PATH, temp);
-  std::wstring base(temp, length);
-  if (!base.empty() && base.back() == L'\\') base.pop_back();
-  path_ = base + L"\\lk-torrent-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-          std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(counter++);
-  CreateDirectoryW(path_.c_str(), nullptr);
-}
-
-TestFolder::~TestFolder() {
-  // The maker leaves the source folder current; a current folder cannot go.
-  wchar_t temp[MAX_PATH + 1];
-  GetTempPathW(MAX_PATH, temp);
-  SetCurrentDirectoryW(temp);
-  removeTree(path_);
-}
 
 void TestFolder::makeFolder(const std::wstring& relative) const {
   std::wstring partial;
   for (size_t i = 0; i <= relative.size(); ++i) {
     if (i == relative.size() || relative[i] == L'\\') {
-      CreateDirectoryW((path_ + L"\\" + relative.substr(0, i)).c_str(), nullptr);
+      CreateDirectoryW((path() + L"\\" + relative.substr(0, i)).c_str(), nullptr);
     }
   }
 }
@@ -61,7 +17,7 @@ void TestFolder::makeFolder(const std::wstring& relative) const {
 void TestFolder::writeFile(const std::wstring& relative, const ByteArray& bytes) const {
   size_t slash = relative.rfind(L'\\');
   if (slash != std::wstring::npos) makeFolder(relative.substr(0, slash));
-  HANDLE file = CreateFileW((path_ + L"\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE file = CreateFileW((path() + L"\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
   if (!bytes.empty()) WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -69,11 +25,11 @@ void TestFolder::writeFile(const std::wstring& relative, const ByteArray& bytes)
 }
 
 bool TestFolder::exists(const std::wstring& relative) const {
-  return GetFileAttributesW((path_ + L"\\" + relative).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW((path() + L"\\" + relative).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 ByteArray TestFolder::readFile(const std::wstring& relative) const {
-  HANDLE file = CreateFileW((path_ + L"\\" + relative).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  HANDLE file = CreateFileW((path() + L"\\" + relative).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ByteArray bytes;
   if (file == INVALID_HANDLE_VALUE) return bytes;
@@ -88,7 +44,7 @@ ByteArray TestFolder::readFile(const std::wstring& relative) const {
 }
 
 std::wstring TestFolder::listing(const std::wstring& relative) const {
-  std::wstring folder = relative.empty() ? path_ : path_ + L"\\" + relative;
+  std::wstring folder = relative.empty() ? path() : path() + L"\\" + relative;
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;
   HANDLE handle = FindFirstFileW((folder + L"\\*").c_str(), &found);

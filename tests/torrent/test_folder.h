@@ -5,19 +5,17 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
 #include "webview/text_convert.h"
 
 class TestFolder {
  public:
-  TestFolder();
-  ~TestFolder();
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
+  TestFolder() : folder_(L"lk-torrent") {}
 
   // Full path without a trailing "\".
-  const std::wstring& path() const { return path_; }
-  AnsiText ansiPath() const { return toAnsi(path_.c_str()); }
-  std::wstring operator/(const std::wstring& relative) const { return path_ + L"\\" + relative; }
+  const std::wstring& path() const { return folder_.path(); }
+  AnsiText ansiPath() const { return toAnsi(path().c_str()); }
+  std::wstring operator/(const std::wstring& relative) const { return path() + L"\\" + relative; }
 
   void makeFolder(const std::wstring& relative) const;
   // Writes `bytes` (making the folders on the way).
@@ -28,7 +26,7 @@ class TestFolder {
   std::wstring listing(const std::wstring& relative = L"") const;
 
  private:
-  std::wstring path_;
+  support::ScratchFolder folder_;
 };
 
 // `count` bytes of a fixed pseudo-random pattern that differs per seed.

@@ -1,6 +1,5 @@
 #include "tests/torrent_window/program_session.h"
 
-#include <atomic>
 #include <vector>
 
 #include "app/main_window.h"
@@ -17,7 +16,7 @@ LRESULT sendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool copyBeside(const std::wstring& name, const std::wstring& folder) {
-  return CopyFileW((testProgramFolder() + L"\\" + name).c_str(), (folder + L"\\" + name).c_str(), FALSE) != FALSE;
+  return CopyFileW((programFolder() + L"\\" + name).c_str(), (folder + L"\\" + name).c_str(), FALSE) != FALSE;
 }
 
 struct ProcessWindows {
@@ -40,19 +39,6 @@ BOOL CALLBACK collectChild(HWND window, LPARAM context) {
 
 }  // namespace
 
-ScratchFolder::ScratchFolder(const std::wstring& label) {
-  static std::atomic<int> counter{0};
-  wchar_t temp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, temp);
-  std::wstring base = temp;
-  if (!base.empty() && base.back() == L'\\') base.pop_back();
-  path_ = base + L"\\" + label + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
-  removeTree(path_);
-  CreateDirectoryW(path_.c_str(), nullptr);
-}
-
-ScratchFolder::~ScratchFolder() { removeTree(path_); }
-
 void writeFile(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
@@ -70,40 +56,6 @@ std::string readFile(const std::wstring& path) {
   while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
   CloseHandle(file);
   return bytes;
-}
-
-bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::vector<std::wstring> namesIn(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return names;
-}
-
-void removeTree(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    for (const std::wstring& name : namesIn(path)) removeTree(path + L"\\" + name);
-    RemoveDirectoryW(path.c_str());
-  } else {
-    DeleteFileW(path.c_str());
-  }
-}
-
-std::wstring testProgramFolder() {
-  std::vector<wchar_t> path(32768, 0);
-  GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  std::wstring folder = path.data();
-  folder.resize(folder.find_last_of(L'\\'));
-  return folder;
 }
 
 UINT torrentMenuCommand() {

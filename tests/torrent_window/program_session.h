@@ -12,28 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace twin {
 
-// A fresh folder in the prefix's temp folder, removed with everything in it.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::wstring& label);
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::wstring& path() const { return path_; }
-  std::wstring file(const std::wstring& name) const { return path_ + L"\\" + name; }
-
- private:
-  std::wstring path_;
-};
+using support::namesIn;
+using support::programFolder;  // where this test exe, Larkspan.exe and node.dll lie
+using support::ScratchFolder;
 
 void writeFile(const std::wstring& path, const std::string& bytes);
 std::string readFile(const std::wstring& path);
-bool exists(const std::wstring& path);
-std::vector<std::wstring> namesIn(const std::wstring& folder);
-void removeTree(const std::wstring& path);
-std::wstring testProgramFolder();  // where this test exe, Larkspan.exe and node.dll lie
 
 // The command id of 程序 > 制作种子, read from a main window made in this
 // process: the program builds the same menu with the same code.

@@ -125,33 +125,52 @@ void send(View& view, const std::string& method, const std::string& params = "{}
     engine().connection.send(method, params, view.session);
 }
 
-void addPlatformScript(View& view);
+// How a view's set-up is sent. A page navigated to while its set-up is still
+// on the way may commit in a new renderer that crashes, or that runs without
+// the title binding and the page script, so the caption is never set (seen
+// under Wine on the first page of a new browser): before the first page every
+// command's answer is waited for. A crashed renderer answers nothing until
+// the page is loaded again, so after a crash the set-up is only sent.
+enum class SetUpMode { waitForAnswers, sendOnly };
+
+void setUp(View& view, SetUpMode mode, const std::string& method, const std::string& params = "{}") {
+    if (mode == SetUpMode::sendOnly) {
+        send(view, method, params);
+        return;
+    }
+    constexpr DWORD kSetUpTimeoutMs = 10000;
+    Json result;
+    if (!engine().connection.call(method, params, view.session, result, kSetUpTimeoutMs))
+        trace("set-up " + method + " got no answer");
+}
+
+void addPlatformScript(View& view, SetUpMode mode);
 
 // What a view's session is told before anything is loaded into it, and again
 // after its renderer crashed (the new renderer knows nothing of it).
-void setUpSession(View& view) {
-    send(view, "Inspector.enable");
-    send(view, "Page.enable");
-    send(view, "Runtime.enable");
+void setUpSession(View& view, SetUpMode mode) {
+    setUp(view, mode, "Inspector.enable");
+    setUp(view, mode, "Page.enable");
+    setUp(view, mode, "Runtime.enable");
     for (const char* binding : {kTitleBinding, kCaretBinding, kCursorBinding})
-        send(view, "Runtime.addBinding", "{\"name\":" + quoteJson(binding) + "}");
-    send(view, "Page.addScriptToEvaluateOnNewDocument", "{\"source\":" + quoteJson(kPageScript) + "}");
+        setUp(view, mode, "Runtime.addBinding", "{\"name\":" + quoteJson(binding) + "}");
+    setUp(view, mode, "Page.addScriptToEvaluateOnNewDocument", "{\"source\":" + quoteJson(kPageScript) + "}");
     // Only the page's own files come through the program; its requests to
     // the download engine go straight out.
-    send(view, "Fetch.enable", "{\"patterns\":[{\"urlPattern\":\"file:*\",\"requestStage\":\"Request\"}]}");
+    setUp(view, mode, "Fetch.enable", "{\"patterns\":[{\"urlPattern\":\"file:*\",\"requestStage\":\"Request\"}]}");
     // A headless tab is never the focused window; the page must still see
     // focus, caret and focus events.
-    send(view, "Emulation.setFocusEmulationEnabled", "{\"enabled\":true}");
-    addPlatformScript(view);
+    setUp(view, mode, "Emulation.setFocusEmulationEnabled", "{\"enabled\":true}");
+    addPlatformScript(view, mode);
 }
 
-void addPlatformScript(View& view) {
+void addPlatformScript(View& view, SetUpMode mode) {
     if (!view.platform.empty())
-        send(view, "Page.addScriptToEvaluateOnNewDocument",
-             "{\"source\":" +
-                 quoteJson("Object.defineProperty(Navigator.prototype,'platform',{get:function(){return " +
-                           quoteJson(view.platform) + ";},configurable:true});") +
-                 "}");
+        setUp(view, mode, "Page.addScriptToEvaluateOnNewDocument",
+              "{\"source\":" +
+                  quoteJson("Object.defineProperty(Navigator.prototype,'platform',{get:function(){return " +
+                            quoteJson(view.platform) + ";},configurable:true});") +
+                  "}");
 }
 
 // ---- events, on the GUI thread ----
@@ -227,7 +246,7 @@ void onViewEvent(intptr_t handle, const std::string& method, const Json& params)
         // the page is loaded again, a few times at most.
         if (view->crashReloads < 3 && !view->pageUrl.empty()) {
             ++view->crashReloads;
-            setUpSession(*view);
+            setUpSession(*view, SetUpMode::sendOnly);
             resizeView(*view, view->width, view->height);
             send(*view, "Page.navigate", "{\"url\":" + quoteJson(view->pageUrl) + "}");
         }
@@ -322,7 +341,7 @@ View* createView() {
     View& v = *view;
     e.views[v.handle] = std::move(view);
 
-    setUpSession(v);
+    setUpSession(v, SetUpMode::waitForAnswers);
     return &v;
 }
 
@@ -371,7 +390,7 @@ void loadFile(View& view, const wchar_t* path) {
     view.pageHookPath = pathText;
 }
 
-void setUpPlatform(View& view) { addPlatformScript(view); }
+void setUpPlatform(View& view) { addPlatformScript(view, SetUpMode::waitForAnswers); }
 
 void runScript(View& view, const std::string& script) {
     send(view, "Runtime.evaluate", "{\"expression\":" + quoteJson(script) + "}");

@@ -13,8 +13,8 @@ add() { passed=$((passed + $1)); failed=$((failed + $2)); printf '%-28s %5d pass
 : > out/test-summary.txt
 
 # Every CTest suite of the 64-bit build, under wine64 with a private prefix and display.
-# A test that fails is run once more: the DevTools engine's browser start under
-# Wine now and then loses its first page (a renderer crash); a real fault fails twice.
+# A test that fails is run once more, so a rare hiccup of a browser or program
+# started under Wine does not fail the run; a real fault fails twice.
 log=out/ctest.log
 scripts/with-test-env.sh out/test-env \
   ctest --test-dir out/build-x86_64 --output-on-failure -j "${LK_JOBS:-2}" --timeout 300 \

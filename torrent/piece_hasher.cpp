@@ -11,10 +11,10 @@ namespace {
 
 // Piece buffers in flight: about kBuffersMemory, never more than kBufferMemoryLimit.
 constexpr size_t kBuffersMemory = 16u << 20;
+constexpr size_t kBufferMemoryLimit = 32u << 20;
 // Each buffer holds as many whole pieces as fit in this (at least one): small
 // pieces are then read, handed over and digested many at a time.
 constexpr size_t kBufferBytes = 1u << 20;
-constexpr size_t kBufferMemoryLimit = 32u << 20;
 constexpr int kMaxWorkers = 16;
 
 class FileHandle {

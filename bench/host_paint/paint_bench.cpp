@@ -9,21 +9,11 @@
 
 #include <cstdio>
 
+#include "bench/bench_clock.h"
 #include "webview/browser_view.h"
 #include "webview/layered_paint.h"
 
 namespace {
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 HWND makeWindow(DWORD exStyle) {
     static const ATOM windowClass = [] {
@@ -42,9 +32,9 @@ HWND makeWindow(DWORD exStyle) {
 
 template <typename Step>
 double perRound(int rounds, Step step) {
-    const double start = nowMs();
+    const double start = benchNowMs();
     for (int i = 0; i < rounds; ++i) step();
-    return (nowMs() - start) / rounds;
+    return (benchNowMs() - start) / rounds;
 }
 
 }  // namespace

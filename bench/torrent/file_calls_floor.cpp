@@ -14,16 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-double seconds() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-}  // namespace
+#include "bench/bench_clock.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) {
@@ -41,7 +32,7 @@ int wmain(int argc, wchar_t** argv) {
   FindClose(listing);
 
   std::vector<char> buffer(1 << 20);
-  double start = seconds();
+  double start = benchNowMs() / 1000;
   for (const auto& path : paths) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
@@ -50,13 +41,13 @@ int wmain(int argc, wchar_t** argv) {
     }
     CloseHandle(file);
   }
-  double files = seconds() - start;
+  double files = benchNowMs() / 1000 - start;
 
   HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   const int trips = 5000;
-  start = seconds();
+  start = benchNowMs() / 1000;
   for (int i = 0; i < trips; ++i) WaitForSingleObject(event, 0);
-  double trip = (seconds() - start) / trips;
+  double trip = (benchNowMs() / 1000 - start) / trips;
   CloseHandle(event);
 
   std::printf("%zu %.3f %.1f %.1f\n", paths.size(), files, files * 1e6 / static_cast<double>(paths.size()),

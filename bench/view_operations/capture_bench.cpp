@@ -7,20 +7,10 @@
 
 #include <cstdio>
 
+#include "bench/bench_clock.h"
 #include "webview/browser_view.h"
 
 namespace {
-
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 using SetResult = void (*)(const char*, intptr_t);
 
@@ -44,9 +34,9 @@ int main() {
     double best = 1e30;
     size_t fileSize = 0;
     for (int i = 0; i < kCaptures; ++i) {
-        const double start = nowMs();
+        const double start = benchNowMs();
         ByteArray file = view.capturePage();
-        const double took = nowMs() - start;
+        const double took = benchNowMs() - start;
         fileSize = file.size();
         if (took < best) best = took;
     }
@@ -55,18 +45,18 @@ int main() {
     AnsiText text;
     while (text.size() < 64 * 1024) text += gbk("制作种子文件，中文名称与路径。") + "ab12 ";
     constexpr int kRounds = 200;
-    double start = nowMs();
+    double start = benchNowMs();
     size_t units = 0;
     for (int i = 0; i < kRounds; ++i) units += toWide(text).size();
-    const double wideMs = nowMs() - start;
+    const double wideMs = benchNowMs() - start;
     const ByteArray wide = toWide(text);
-    start = nowMs();
+    start = benchNowMs();
     size_t bytes = 0;
     for (int i = 0; i < kRounds; ++i) bytes += toAnsi(wide).size();
-    const double ansiMs = nowMs() - start;
-    start = nowMs();
+    const double ansiMs = benchNowMs() - start;
+    start = benchNowMs();
     for (int i = 0; i < kRounds; ++i) bytes += toUtf8(text).size();
-    const double utf8Ms = nowMs() - start;
+    const double utf8Ms = benchNowMs() - start;
     const double megabytes = static_cast<double>(text.size()) * kRounds / 1e6;
     std::printf("toWide: %.0f MB/s of code-page-936 text\n", megabytes / (wideMs / 1000.0));
     std::printf("toAnsi: %.0f MB/s of code-page-936 text\n", megabytes / (ansiMs / 1000.0));

@@ -10,14 +10,6 @@
 namespace lktest {
 namespace {
 
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(size, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
-    return result;
-}
-
 std::wstring testFolder() {
     wchar_t path[MAX_PATH];
     DWORD size = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -66,6 +58,24 @@ bool sendAll(SOCKET s, const std::string& data) {
 LPARAM pointWord(Point at) { return MAKELPARAM(at.x, at.y); }
 
 }  // namespace
+
+std::wstring widen(const std::string& text) {
+    if (text.empty()) return {};
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(size, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
+    return result;
+}
+
+std::string unixName(const std::wstring& path) {
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    auto function = reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    char* name = function != nullptr ? function(path.c_str()) : nullptr;
+    if (name == nullptr) return {};
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
 
 std::wstring dosPath(const std::string& unixPath) {
     using DosName = wchar_t*(CDECL*)(const char*);

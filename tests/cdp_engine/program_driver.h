@@ -22,6 +22,9 @@ namespace lktest {
 
 // The Windows name of a Linux path ("/usr/bin/chromium" -> "Z:\usr\bin\chromium").
 std::wstring dosPath(const std::string& unixPath);
+// The Linux name of a Windows path; empty outside Wine.
+std::string unixName(const std::wstring& path);
+std::wstring widen(const std::string& utf8);
 bool browserPresent();
 bool fileExists(const std::wstring& path);
 std::string readFile(const std::wstring& path);

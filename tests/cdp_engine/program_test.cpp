@@ -12,23 +12,6 @@ using namespace lktest;
 
 namespace {
 
-std::wstring widen(const std::string& text) {
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(size, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
-    return result;
-}
-
-std::string unixName(const std::wstring& path) {
-    using UnixName = char*(CDECL*)(const wchar_t*);
-    auto function = reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    char* name = function != nullptr ? function(path.c_str()) : nullptr;
-    if (name == nullptr) return {};
-    std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-}
-
 // Linux processes (Wine lists none of them) whose command line names the
 // engine's browser profile of this prefix: read from /proc through Z:.
 int browserProcesses() {

@@ -20,8 +20,10 @@ std::wstring tempFolder() {
 
 ScratchFolder::ScratchFolder(const std::wstring& label) {
   static std::atomic<int> counter{0};
+  // Process ids come back soon under Wine: the clock keeps a later test
+  // program from meeting an earlier one's folder.
   path_ = tempFolder() + L"\\" + label + L" " + std::to_wstring(GetCurrentProcessId()) + L"-" +
-          std::to_wstring(counter++);
+          std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(counter++);
   removeTree(path_);
   CreateDirectoryW(path_.c_str(), nullptr);
 }

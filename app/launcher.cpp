@@ -50,8 +50,7 @@ bool isProcessRunning(const AnsiText& name, bool exact) {
   const AnsiText wanted = exact ? name : lowerAsciiLetters(name);
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
     // Names compare as code-page-936 bytes, the program's text everywhere.
     AnsiText fileName = toAnsi(entry.szExeFile);
     if (!exact) fileName = lowerAsciiLetters(fileName);
@@ -77,8 +76,8 @@ void ensureDownloadEngineIn(const AnsiText& runDirectory) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION started = {};
-  if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
-                      FALSE, 0, nullptr, nullptr, &startup, &started)) {
+  if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &started)) {
     return;
   }
   KernelHandle process(started.hProcess);

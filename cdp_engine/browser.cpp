@@ -10,188 +10,184 @@ constexpr DWORD kStartTimeoutMs = 45000;
 using UnixNameFunction = char*(CDECL*)(const wchar_t*);
 using DosNameFunction = wchar_t*(CDECL*)(const char*);
 
-FARPROC wineFunction(const char* name) {
-    return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name);
-}
+FARPROC wineFunction(const char* name) { return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name); }
 
 std::wstring environment(const wchar_t* name) {
-    wchar_t buffer[32768];
-    DWORD size = GetEnvironmentVariableW(name, buffer, 32768);
-    return size > 0 && size < 32768 ? std::wstring(buffer, size) : std::wstring();
+  wchar_t buffer[32768];
+  DWORD size = GetEnvironmentVariableW(name, buffer, 32768);
+  return size > 0 && size < 32768 ? std::wstring(buffer, size) : std::wstring();
 }
 
 bool isFile(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 std::wstring profileFolder() {
-    std::wstring base = environment(L"LOCALAPPDATA");
-    if (base.empty()) {
-        wchar_t temp[MAX_PATH + 1];
-        DWORD size = GetTempPathW(MAX_PATH + 1, temp);
-        base = std::wstring(temp, size);
-    }
-    if (!base.empty() && base.back() == L'\\') base.pop_back();
-    std::wstring folder = base + L"\\Larkspan";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    folder += L"\\Browser";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
+  std::wstring base = environment(L"LOCALAPPDATA");
+  if (base.empty()) {
+    wchar_t temp[MAX_PATH + 1];
+    DWORD size = GetTempPathW(MAX_PATH + 1, temp);
+    base = std::wstring(temp, size);
+  }
+  if (!base.empty() && base.back() == L'\\') base.pop_back();
+  std::wstring folder = base + L"\\Larkspan";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  folder += L"\\Browser";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
 }
 
 // The Linux name of a Windows path, for a Linux browser started by Wine.
 std::string unixName(const std::wstring& path) {
-    auto function = reinterpret_cast<UnixNameFunction>(wineFunction("wine_get_unix_file_name"));
-    if (function == nullptr) return {};
-    char* name = function(path.c_str());
-    if (name == nullptr) return {};
-    std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
+  auto function = reinterpret_cast<UnixNameFunction>(wineFunction("wine_get_unix_file_name"));
+  if (function == nullptr) return {};
+  char* name = function(path.c_str());
+  if (name == nullptr) return {};
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
 }
 
 std::wstring dosName(const char* unixPath) {
-    auto function = reinterpret_cast<DosNameFunction>(wineFunction("wine_get_dos_file_name"));
-    if (function == nullptr) return {};
-    wchar_t* name = function(unixPath);
-    if (name == nullptr) return {};
-    std::wstring result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
+  auto function = reinterpret_cast<DosNameFunction>(wineFunction("wine_get_dos_file_name"));
+  if (function == nullptr) return {};
+  wchar_t* name = function(unixPath);
+  if (name == nullptr) return {};
+  std::wstring result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
 }
 
 std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(size, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
-    return result;
+  if (text.empty()) return {};
+  int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring result(size, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
+  return result;
 }
 
 std::wstring findBrowser() {
-    std::wstring chosen = environment(L"LARKSPAN_BROWSER");
-    if (!chosen.empty()) return isFile(chosen) ? chosen : std::wstring();
-    std::vector<std::wstring> candidates;
-    if (runningOnWine()) candidates.push_back(dosName("/usr/bin/chromium"));
-    const std::wstring programFiles = environment(L"ProgramFiles");
-    const std::wstring programFilesX86 = environment(L"ProgramFiles(x86)");
-    const std::wstring localAppData = environment(L"LOCALAPPDATA");
-    for (const std::wstring& base : {programFilesX86, programFiles})
-        if (!base.empty()) candidates.push_back(base + L"\\Microsoft\\Edge\\Application\\msedge.exe");
-    for (const std::wstring& base : {programFiles, programFilesX86, localAppData})
-        if (!base.empty()) candidates.push_back(base + L"\\Google\\Chrome\\Application\\chrome.exe");
-    for (const std::wstring& candidate : candidates)
-        if (!candidate.empty() && isFile(candidate)) return candidate;
-    return {};
+  std::wstring chosen = environment(L"LARKSPAN_BROWSER");
+  if (!chosen.empty()) return isFile(chosen) ? chosen : std::wstring();
+  std::vector<std::wstring> candidates;
+  if (runningOnWine()) candidates.push_back(dosName("/usr/bin/chromium"));
+  const std::wstring programFiles = environment(L"ProgramFiles");
+  const std::wstring programFilesX86 = environment(L"ProgramFiles(x86)");
+  const std::wstring localAppData = environment(L"LOCALAPPDATA");
+  for (const std::wstring& base : {programFilesX86, programFiles})
+    if (!base.empty()) candidates.push_back(base + L"\\Microsoft\\Edge\\Application\\msedge.exe");
+  for (const std::wstring& base : {programFiles, programFilesX86, localAppData})
+    if (!base.empty()) candidates.push_back(base + L"\\Google\\Chrome\\Application\\chrome.exe");
+  for (const std::wstring& candidate : candidates)
+    if (!candidate.empty() && isFile(candidate)) return candidate;
+  return {};
 }
 
 bool readPortFile(const std::wstring& file, BrowserEndpoint& endpoint) {
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    char buffer[512];
-    DWORD got = 0;
-    BOOL ok = ReadFile(handle, buffer, sizeof buffer - 1, &got, nullptr);
-    CloseHandle(handle);
-    if (!ok) return false;
-    std::string text(buffer, got);
-    size_t lineEnd = text.find('\n');
-    if (lineEnd == std::string::npos) return false;  // still being written
-    int port = atoi(text.substr(0, lineEnd).c_str());
-    std::string path = text.substr(lineEnd + 1);
-    while (!path.empty() && (path.back() == '\n' || path.back() == '\r' || path.back() == ' ')) path.pop_back();
-    if (port <= 0 || port > 65535 || path.rfind("/devtools/browser/", 0) != 0) return false;
-    endpoint = {port, path};
-    return true;
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  char buffer[512];
+  DWORD got = 0;
+  BOOL ok = ReadFile(handle, buffer, sizeof buffer - 1, &got, nullptr);
+  CloseHandle(handle);
+  if (!ok) return false;
+  std::string text(buffer, got);
+  size_t lineEnd = text.find('\n');
+  if (lineEnd == std::string::npos) return false;  // still being written
+  int port = atoi(text.substr(0, lineEnd).c_str());
+  std::string path = text.substr(lineEnd + 1);
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r' || path.back() == ' ')) path.pop_back();
+  if (port <= 0 || port > 65535 || path.rfind("/devtools/browser/", 0) != 0) return false;
+  endpoint = {port, path};
+  return true;
 }
 
 std::wstring quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
 
 }  // namespace
 
-bool runningOnWine() {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+bool runningOnWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 bool BrowserProcess::advertised(BrowserEndpoint& endpoint) {
-    return readPortFile(profileFolder() + L"\\DevToolsActivePort", endpoint);
+  return readPortFile(profileFolder() + L"\\DevToolsActivePort", endpoint);
 }
 
 bool BrowserProcess::start(BrowserEndpoint& endpoint, std::wstring& error) {
-    const std::wstring profile = profileFolder();
-    const std::wstring portFile = profile + L"\\DevToolsActivePort";
-    const std::wstring browser = findBrowser();
-    if (browser.empty()) {
-        error = L"找不到浏览器（Microsoft Edge、Google Chrome 或 Chromium），无法显示页面。";
-        return false;
-    }
-    // A stale file from an earlier browser would hand out a dead port.
-    DeleteFileW(portFile.c_str());
-
-    std::wstring profileArgument = profile;
-    const bool wine = runningOnWine();
-    if (wine) {
-        std::string linuxProfile = unixName(profile);
-        if (!linuxProfile.empty()) profileArgument = widen(linuxProfile);
-    }
-    std::wstring command = quoted(browser) +
-        L" --headless --remote-debugging-port=0 --user-data-dir=" + quoted(profileArgument) +
-        L" --no-first-run --no-default-browser-check --disable-background-networking"
-        L" --disable-component-update --disable-sync --mute-audio"
-        // Without it the browser refuses the page's requests to the download
-        // engine on the loopback.
-        L" --disable-features=LocalNetworkAccessChecks";
-    // Debian's Chromium under Wine: no GPU in a headless run, and as the
-    // superuser it refuses to start with its sandbox.
-    if (wine) command += L" --disable-gpu --no-sandbox --log-level=3";
-    command += L" about:blank";
-
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION started = {};
-    std::vector<wchar_t> commandLine(command.begin(), command.end());
-    commandLine.push_back(L'\0');
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &started)) {
-        error = L"无法启动浏览器：" + browser;
-        return false;
-    }
-    if (started.hThread != nullptr) CloseHandle(started.hThread);
-    process_ = started.hProcess;  // null under Wine for a Linux browser
-    if (process_ != nullptr) {
-        job_ = CreateJobObjectW(nullptr, nullptr);
-        if (job_ != nullptr) {
-            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-            SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-            AssignProcessToJobObject(job_, process_);
-        }
-    }
-
-    const DWORD begin = GetTickCount();
-    while (GetTickCount() - begin < kStartTimeoutMs) {
-        if (readPortFile(portFile, endpoint)) return true;
-        if (process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) break;
-        Sleep(50);
-    }
-    error = L"浏览器没有打开调试端口：" + browser;
-    release();
+  const std::wstring profile = profileFolder();
+  const std::wstring portFile = profile + L"\\DevToolsActivePort";
+  const std::wstring browser = findBrowser();
+  if (browser.empty()) {
+    error = L"找不到浏览器（Microsoft Edge、Google Chrome 或 Chromium），无法显示页面。";
     return false;
+  }
+  // A stale file from an earlier browser would hand out a dead port.
+  DeleteFileW(portFile.c_str());
+
+  std::wstring profileArgument = profile;
+  const bool wine = runningOnWine();
+  if (wine) {
+    std::string linuxProfile = unixName(profile);
+    if (!linuxProfile.empty()) profileArgument = widen(linuxProfile);
+  }
+  std::wstring command = quoted(browser) + L" --headless --remote-debugging-port=0 --user-data-dir=" +
+                         quoted(profileArgument) +
+                         L" --no-first-run --no-default-browser-check --disable-background-networking"
+                         L" --disable-component-update --disable-sync --mute-audio"
+                         // Without it the browser refuses the page's requests to the download
+                         // engine on the loopback.
+                         L" --disable-features=LocalNetworkAccessChecks";
+  // Debian's Chromium under Wine: no GPU in a headless run, and as the
+  // superuser it refuses to start with its sandbox.
+  if (wine) command += L" --disable-gpu --no-sandbox --log-level=3";
+  command += L" about:blank";
+
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION started = {};
+  std::vector<wchar_t> commandLine(command.begin(), command.end());
+  commandLine.push_back(L'\0');
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                      &startup, &started)) {
+    error = L"无法启动浏览器：" + browser;
+    return false;
+  }
+  if (started.hThread != nullptr) CloseHandle(started.hThread);
+  process_ = started.hProcess;  // null under Wine for a Linux browser
+  if (process_ != nullptr) {
+    job_ = CreateJobObjectW(nullptr, nullptr);
+    if (job_ != nullptr) {
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+      SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+      AssignProcessToJobObject(job_, process_);
+    }
+  }
+
+  const DWORD begin = GetTickCount();
+  while (GetTickCount() - begin < kStartTimeoutMs) {
+    if (readPortFile(portFile, endpoint)) return true;
+    if (process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) break;
+    Sleep(50);
+  }
+  error = L"浏览器没有打开调试端口：" + browser;
+  release();
+  return false;
 }
 
 void BrowserProcess::release() {
-    if (process_ != nullptr) {
-        WaitForSingleObject(process_, 3000);
-        CloseHandle(process_);
-        process_ = nullptr;
-    }
-    if (job_ != nullptr) {
-        CloseHandle(job_);  // ends whatever of the browser is still running
-        job_ = nullptr;
-    }
+  if (process_ != nullptr) {
+    WaitForSingleObject(process_, 3000);
+    CloseHandle(process_);
+    process_ = nullptr;
+  }
+  if (job_ != nullptr) {
+    CloseHandle(job_);  // ends whatever of the browser is still running
+    job_ = nullptr;
+  }
 }
 
 }  // namespace cdp

@@ -23,29 +23,29 @@
 namespace cdp {
 
 struct BrowserEndpoint {
-    int port = 0;
-    std::string path;  // "/devtools/browser/<id>"
+  int port = 0;
+  std::string path;  // "/devtools/browser/<id>"
 };
 
 class BrowserProcess {
-public:
-    BrowserProcess() = default;
-    ~BrowserProcess() { release(); }
-    BrowserProcess(const BrowserProcess&) = delete;
-    BrowserProcess& operator=(const BrowserProcess&) = delete;
+ public:
+  BrowserProcess() = default;
+  ~BrowserProcess() { release(); }
+  BrowserProcess(const BrowserProcess&) = delete;
+  BrowserProcess& operator=(const BrowserProcess&) = delete;
 
-    // Finds a running browser of our profile or starts one and waits for its
-    // port. False with `error` (UTF-16, for the user) when there is none.
-    bool start(BrowserEndpoint& endpoint, std::wstring& error);
-    // The endpoint a running browser of our profile advertises, if any.
-    static bool advertised(BrowserEndpoint& endpoint);
-    // After Browser.close: waits a moment for the process, then lets the job
-    // end whatever is left.
-    void release();
+  // Finds a running browser of our profile or starts one and waits for its
+  // port. False with `error` (UTF-16, for the user) when there is none.
+  bool start(BrowserEndpoint& endpoint, std::wstring& error);
+  // The endpoint a running browser of our profile advertises, if any.
+  static bool advertised(BrowserEndpoint& endpoint);
+  // After Browser.close: waits a moment for the process, then lets the job
+  // end whatever is left.
+  void release();
 
-private:
-    HANDLE process_ = nullptr;
-    HANDLE job_ = nullptr;
+ private:
+  HANDLE process_ = nullptr;
+  HANDLE job_ = nullptr;
 };
 
 // True when running under Wine.

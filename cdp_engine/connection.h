@@ -23,48 +23,48 @@
 namespace cdp {
 
 class Connection {
-public:
-    using EventHandler = std::function<void(Json& message)>;
-    using ReplyHandler = std::function<void(const Json& reply)>;
+ public:
+  using EventHandler = std::function<void(Json& message)>;
+  using ReplyHandler = std::function<void(const Json& reply)>;
 
-    Connection() = default;
-    ~Connection() { close(); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+  Connection() = default;
+  ~Connection() { close(); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
-    bool open(int port, const std::string& path, EventHandler onEvent);
-    void close();
-    bool isOpen() const { return socket_.connected(); }
+  bool open(int port, const std::string& path, EventHandler onEvent);
+  void close();
+  bool isOpen() const { return socket_.connected(); }
 
-    // Sends a command without waiting; `params` is a JSON object text. The
-    // reply, if a handler is given, reaches it on the reader thread.
-    void send(const std::string& method, const std::string& params = "{}", const std::string& session = {},
-              ReplyHandler onReply = {});
-    // Sends a command and waits for its reply; false on an error reply, a
-    // lost connection or when `timeoutMs` passes. Only for commands the
-    // browser answers without help from this thread (never a navigation,
-    // whose file requests this thread serves).
-    bool call(const std::string& method, const std::string& params, const std::string& session, Json& result,
-              DWORD timeoutMs = 10000);
+  // Sends a command without waiting; `params` is a JSON object text. The
+  // reply, if a handler is given, reaches it on the reader thread.
+  void send(const std::string& method, const std::string& params = "{}", const std::string& session = {},
+            ReplyHandler onReply = {});
+  // Sends a command and waits for its reply; false on an error reply, a
+  // lost connection or when `timeoutMs` passes. Only for commands the
+  // browser answers without help from this thread (never a navigation,
+  // whose file requests this thread serves).
+  bool call(const std::string& method, const std::string& params, const std::string& session, Json& result,
+            DWORD timeoutMs = 10000);
 
-private:
-    struct Waiter {
-        bool done = false;
-        bool ok = false;
-        Json result;
-    };
+ private:
+  struct Waiter {
+    bool done = false;
+    bool ok = false;
+    Json result;
+  };
 
-    void readLoop();
+  void readLoop();
 
-    WebSocket socket_;
-    std::thread reader_;
-    EventHandler onEvent_;
-    std::mutex lock_;
-    std::condition_variable replied_;
-    int nextId_ = 1;
-    std::map<int, std::shared_ptr<Waiter>> waiters_;
-    std::map<int, ReplyHandler> handlers_;
-    bool lost_ = false;
+  WebSocket socket_;
+  std::thread reader_;
+  EventHandler onEvent_;
+  std::mutex lock_;
+  std::condition_variable replied_;
+  int nextId_ = 1;
+  std::map<int, std::shared_ptr<Waiter>> waiters_;
+  std::map<int, ReplyHandler> handlers_;
+  bool lost_ = false;
 };
 
 }  // namespace cdp

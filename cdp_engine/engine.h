@@ -33,66 +33,66 @@
 namespace cdp {
 
 struct Registration {
-    void* routine = nullptr;
-    intptr_t parameter = 0;
+  void* routine = nullptr;
+  intptr_t parameter = 0;
 };
 
 struct View {
-    intptr_t handle = 0;
-    std::string targetId;
-    std::string session;
-    std::map<std::string, intptr_t> userKeys;
-    std::map<std::string, Registration> events;  // by registration function name
-    HWND host = nullptr;
-    bool transparent = false;
-    int width = 0;
-    int height = 0;
-    Surface surface;
-    std::wstring title;
-    std::wstring url;
-    std::string pageUrl;        // what the last load navigated to
-    std::string pageHookPath;   // the name the program gave for it (UTF-8)
-    bool documentReady = false;
-    bool loading = false;
-    RECT caret = {0, 0, 1, 16};  // x, y, width, height in client pixels
-    std::string cursor = "default";
-    int lastClickCount = 0;
-    wchar_t highSurrogate = 0;
-    bool screencasting = false;
-    int crashReloads = 0;
-    std::string platform;  // navigator.platform as the program set it
-    // Kept for the view operations that only store a setting.
-    std::string name;
-    std::string userAgent;
-    float mediaVolume = 1.0f;
-    float zoom = 1.0f;
-    bool awake = true;
+  intptr_t handle = 0;
+  std::string targetId;
+  std::string session;
+  std::map<std::string, intptr_t> userKeys;
+  std::map<std::string, Registration> events;  // by registration function name
+  HWND host = nullptr;
+  bool transparent = false;
+  int width = 0;
+  int height = 0;
+  Surface surface;
+  std::wstring title;
+  std::wstring url;
+  std::string pageUrl;       // what the last load navigated to
+  std::string pageHookPath;  // the name the program gave for it (UTF-8)
+  bool documentReady = false;
+  bool loading = false;
+  RECT caret = {0, 0, 1, 16};  // x, y, width, height in client pixels
+  std::string cursor = "default";
+  int lastClickCount = 0;
+  wchar_t highSurrogate = 0;
+  bool screencasting = false;
+  int crashReloads = 0;
+  std::string platform;  // navigator.platform as the program set it
+  // Kept for the view operations that only store a setting.
+  std::string name;
+  std::string userAgent;
+  float mediaVolume = 1.0f;
+  float zoom = 1.0f;
+  bool awake = true;
 };
 
 struct FileSystem {
-    void* open = nullptr;
-    void* close = nullptr;
-    void* size = nullptr;
-    void* read = nullptr;
-    void* seek = nullptr;
+  void* open = nullptr;
+  void* close = nullptr;
+  void* size = nullptr;
+  void* read = nullptr;
+  void* seek = nullptr;
 };
 
 struct Engine {
-    bool initialised = false;
-    BrowserProcess browser;
-    Connection connection;
-    GuiQueue queue;
-    std::map<intptr_t, std::unique_ptr<View>> views;
-    intptr_t nextView = 1;
-    FileSystem fileSystem;
+  bool initialised = false;
+  BrowserProcess browser;
+  Connection connection;
+  GuiQueue queue;
+  std::map<intptr_t, std::unique_ptr<View>> views;
+  intptr_t nextView = 1;
+  FileSystem fileSystem;
 };
 
 Engine& engine();
 
 // ---- views (view.cpp) ----
-View* findView(intptr_t handle);             // null for 0 or a destroyed view
+View* findView(intptr_t handle);  // null for 0 or a destroyed view
 View* findViewBySession(const std::string& session);
-View* createView();                           // a new page target; null on failure
+View* createView();  // a new page target; null on failure
 void destroyView(View* view);
 void resizeView(View& view, int width, int height);
 void loadFile(View& view, const wchar_t* path);

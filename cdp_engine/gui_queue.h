@@ -15,26 +15,26 @@
 namespace cdp {
 
 class GuiQueue {
-public:
-    GuiQueue() = default;
-    ~GuiQueue() { destroy(); }
-    GuiQueue(const GuiQueue&) = delete;
-    GuiQueue& operator=(const GuiQueue&) = delete;
+ public:
+  GuiQueue() = default;
+  ~GuiQueue() { destroy(); }
+  GuiQueue(const GuiQueue&) = delete;
+  GuiQueue& operator=(const GuiQueue&) = delete;
 
-    bool create();   // on the GUI thread
-    void destroy();  // on the GUI thread; queued work is dropped
-    // From any thread: run `work` on the GUI thread soon.
-    void post(std::function<void()> work);
-    // On the GUI thread: run what is queued now.
-    void runPending();
+  bool create();   // on the GUI thread
+  void destroy();  // on the GUI thread; queued work is dropped
+  // From any thread: run `work` on the GUI thread soon.
+  void post(std::function<void()> work);
+  // On the GUI thread: run what is queued now.
+  void runPending();
 
-private:
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+ private:
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    HWND window_ = nullptr;
-    std::mutex lock_;
-    std::deque<std::function<void()>> work_;
-    bool posted_ = false;
+  HWND window_ = nullptr;
+  std::mutex lock_;
+  std::deque<std::function<void()>> work_;
+  bool posted_ = false;
 };
 
 }  // namespace cdp

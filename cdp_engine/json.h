@@ -14,19 +14,19 @@
 namespace cdp {
 
 struct Json {
-    enum class Kind { Null, Bool, Number, String, Array, Object };
-    Kind kind = Kind::Null;
-    bool boolean = false;
-    double number = 0;
-    std::string text;  // UTF-8
-    std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+  enum class Kind { Null, Bool, Number, String, Array, Object };
+  Kind kind = Kind::Null;
+  bool boolean = false;
+  double number = 0;
+  std::string text;  // UTF-8
+  std::vector<Json> items;
+  std::vector<std::pair<std::string, Json>> members;
 
-    // The member `key` of an object; a null value when there is none.
-    const Json& operator[](std::string_view key) const;
-    bool has(std::string_view key) const;
-    int64_t integer() const { return static_cast<int64_t>(number); }
-    bool isNull() const { return kind == Kind::Null; }
+  // The member `key` of an object; a null value when there is none.
+  const Json& operator[](std::string_view key) const;
+  bool has(std::string_view key) const;
+  int64_t integer() const { return static_cast<int64_t>(number); }
+  bool isNull() const { return kind == Kind::Null; }
 };
 
 // Parses one JSON text; false (and `out` unspecified) when it is malformed.

@@ -6,11 +6,11 @@ namespace cdp {
 namespace {
 
 struct Entry {
-    int virtualKey;
-    const char* key;
-    const char* shiftedKey;  // null: same as key
-    const char* code;
-    int location;
+  int virtualKey;
+  const char* key;
+  const char* shiftedKey;  // null: same as key
+  const char* code;
+  int location;
 };
 
 // US-layout names; letters and digits are made in domKey.
@@ -78,49 +78,49 @@ const char* const kShiftedDigits = ")!@#$%^&*(";
 }  // namespace
 
 DomKey domKey(int virtualKey, bool shifted, bool extended) {
-    DomKey result;
-    if (virtualKey >= 'A' && virtualKey <= 'Z') {
-        char letter = static_cast<char>(shifted ? virtualKey : virtualKey - 'A' + 'a');
-        result.key = std::string(1, letter);
-        result.code = std::string("Key") + static_cast<char>(virtualKey);
-        return result;
-    }
-    if (virtualKey >= '0' && virtualKey <= '9') {
-        result.key = std::string(1, shifted ? kShiftedDigits[virtualKey - '0'] : static_cast<char>(virtualKey));
-        result.code = std::string("Digit") + static_cast<char>(virtualKey);
-        return result;
-    }
-    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) {
-        result.key = std::string(1, static_cast<char>('0' + virtualKey - VK_NUMPAD0));
-        result.code = "Numpad" + result.key;
-        result.location = 3;
-        result.keypad = true;
-        return result;
-    }
-    if (virtualKey >= VK_F1 && virtualKey <= VK_F24) {
-        // Built apart and moved in: assigning text here makes GCC 12 warn
-        // falsely about overlapping copies.
-        std::string name = std::to_string(virtualKey - VK_F1 + 1);
-        name.insert(name.begin(), 'F');
-        result.key = std::move(name);
-        result.code = result.key;
-        return result;
-    }
-    for (const Entry& entry : kKeys) {
-        if (entry.virtualKey != virtualKey) continue;
-        result.key = shifted && entry.shiftedKey != nullptr ? entry.shiftedKey : entry.key;
-        result.code = entry.code;
-        result.location = entry.location;
-        result.keypad = entry.location == 3;
-        break;
-    }
-    // The generic modifier codes name their side by the extended bit.
-    if (extended) {
-        if (virtualKey == VK_CONTROL) result.code = "ControlRight", result.location = 2;
-        if (virtualKey == VK_MENU) result.code = "AltRight", result.location = 2;
-        if (virtualKey == VK_RETURN) result.code = "NumpadEnter", result.location = 3, result.keypad = true;
-    }
+  DomKey result;
+  if (virtualKey >= 'A' && virtualKey <= 'Z') {
+    char letter = static_cast<char>(shifted ? virtualKey : virtualKey - 'A' + 'a');
+    result.key = std::string(1, letter);
+    result.code = std::string("Key") + static_cast<char>(virtualKey);
     return result;
+  }
+  if (virtualKey >= '0' && virtualKey <= '9') {
+    result.key = std::string(1, shifted ? kShiftedDigits[virtualKey - '0'] : static_cast<char>(virtualKey));
+    result.code = std::string("Digit") + static_cast<char>(virtualKey);
+    return result;
+  }
+  if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) {
+    result.key = std::string(1, static_cast<char>('0' + virtualKey - VK_NUMPAD0));
+    result.code = "Numpad" + result.key;
+    result.location = 3;
+    result.keypad = true;
+    return result;
+  }
+  if (virtualKey >= VK_F1 && virtualKey <= VK_F24) {
+    // Built apart and moved in: assigning text here makes GCC 12 warn
+    // falsely about overlapping copies.
+    std::string name = std::to_string(virtualKey - VK_F1 + 1);
+    name.insert(name.begin(), 'F');
+    result.key = std::move(name);
+    result.code = result.key;
+    return result;
+  }
+  for (const Entry& entry : kKeys) {
+    if (entry.virtualKey != virtualKey) continue;
+    result.key = shifted && entry.shiftedKey != nullptr ? entry.shiftedKey : entry.key;
+    result.code = entry.code;
+    result.location = entry.location;
+    result.keypad = entry.location == 3;
+    break;
+  }
+  // The generic modifier codes name their side by the extended bit.
+  if (extended) {
+    if (virtualKey == VK_CONTROL) result.code = "ControlRight", result.location = 2;
+    if (virtualKey == VK_MENU) result.code = "AltRight", result.location = 2;
+    if (virtualKey == VK_RETURN) result.code = "NumpadEnter", result.location = 3, result.keypad = true;
+  }
+  return result;
 }
 
 }  // namespace cdp

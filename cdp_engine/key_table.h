@@ -7,10 +7,10 @@
 namespace cdp {
 
 struct DomKey {
-    std::string key;   // "a", "A", "Enter", "ArrowLeft", ... (empty: unknown)
-    std::string code;  // "KeyA", "Enter", "ArrowLeft", ... (US layout positions)
-    int location = 0;  // 0 standard, 1 left, 2 right, 3 numpad
-    bool keypad = false;
+  std::string key;   // "a", "A", "Enter", "ArrowLeft", ... (empty: unknown)
+  std::string code;  // "KeyA", "Enter", "ArrowLeft", ... (US layout positions)
+  int location = 0;  // 0 standard, 1 left, 2 right, 3 numpad
+  bool keypad = false;
 };
 
 // The names of `virtualKey` with Shift (`shifted`) and Num Lock as given;

@@ -9,32 +9,32 @@
 namespace cdp {
 
 class Surface {
-public:
-    Surface() = default;
-    ~Surface() { release(); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
+ public:
+  Surface() = default;
+  ~Surface() { release(); }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
 
-    // A new size; the old pixels are kept where they overlap, the rest white.
-    bool resize(int width, int height);
-    HDC dc() const { return dc_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+  // A new size; the old pixels are kept where they overlap, the rest white.
+  bool resize(int width, int height);
+  HDC dc() const { return dc_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
 
-    // Copies an RGBA frame in and answers the rectangle that changed (empty
-    // when nothing did). The frame may differ in size while a resize is on
-    // its way; only the overlap is used.
-    RECT applyFrame(const uint8_t* rgba, int frameWidth, int frameHeight);
+  // Copies an RGBA frame in and answers the rectangle that changed (empty
+  // when nothing did). The frame may differ in size while a resize is on
+  // its way; only the overlap is used.
+  RECT applyFrame(const uint8_t* rgba, int frameWidth, int frameHeight);
 
-private:
-    void release();
+ private:
+  void release();
 
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
-    uint32_t* pixels_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  uint32_t* pixels_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
 };
 
 }  // namespace cdp

@@ -14,28 +14,28 @@
 namespace cdp {
 
 class WebSocket {
-public:
-    WebSocket() = default;
-    ~WebSocket();
-    WebSocket(const WebSocket&) = delete;
-    WebSocket& operator=(const WebSocket&) = delete;
+ public:
+  WebSocket() = default;
+  ~WebSocket();
+  WebSocket(const WebSocket&) = delete;
+  WebSocket& operator=(const WebSocket&) = delete;
 
-    // Connects to 127.0.0.1:port and upgrades the request for `path`.
-    bool connect(int port, const std::string& path);
-    bool sendText(const std::string& message);
-    // The next whole text message; false when the connection is gone.
-    bool receive(std::string& message);
-    // Shuts the connection down; a blocked receive returns false.
-    void close();
-    bool connected() const { return socket_ != INVALID_SOCKET; }
+  // Connects to 127.0.0.1:port and upgrades the request for `path`.
+  bool connect(int port, const std::string& path);
+  bool sendText(const std::string& message);
+  // The next whole text message; false when the connection is gone.
+  bool receive(std::string& message);
+  // Shuts the connection down; a blocked receive returns false.
+  void close();
+  bool connected() const { return socket_ != INVALID_SOCKET; }
 
-private:
-    bool sendFrame(uint8_t opcode, const char* payload, size_t size);
-    bool readExact(char* buffer, size_t size);
+ private:
+  bool sendFrame(uint8_t opcode, const char* payload, size_t size);
+  bool readExact(char* buffer, size_t size);
 
-    SOCKET socket_ = INVALID_SOCKET;
-    std::mutex sendLock_;
-    std::string pending_;  // bytes read past the upgrade response
+  SOCKET socket_ = INVALID_SOCKET;
+  std::mutex sendLock_;
+  std::string pending_;  // bytes read past the upgrade response
 };
 
 }  // namespace cdp

@@ -53,8 +53,7 @@ BOOL CALLBACK findPathBox(HWND child, LPARAM found) {
   return FALSE;
 }
 
-LRESULT CALLBACK keepTypedPath(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                               DWORD_PTR typed) {
+LRESULT CALLBACK keepTypedPath(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR typed) {
   if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
     HWND box = nullptr;
     EnumChildWindows(dialog, findPathBox, reinterpret_cast<LPARAM>(&box));

@@ -20,11 +20,10 @@ HFONT dialogFont() {
 }
 
 HWND createControl(HWND parent, const wchar_t* className, DWORD kindStyle, const ControlSpec& spec) {
-  HWND control = CreateWindowExW(0, className, wideChars(toWide(spec.text)),
-                                 WS_CHILD | WS_VISIBLE | kindStyle | spec.style,
-                                 spec.x, spec.y, spec.width, spec.height, parent,
-                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(spec.id)),
-                                 GetModuleHandleW(nullptr), nullptr);
+  HWND control =
+      CreateWindowExW(0, className, wideChars(toWide(spec.text)), WS_CHILD | WS_VISIBLE | kindStyle | spec.style,
+                      spec.x, spec.y, spec.width, spec.height, parent,
+                      reinterpret_cast<HMENU>(static_cast<intptr_t>(spec.id)), GetModuleHandleW(nullptr), nullptr);
   if (control) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont()), FALSE);
   return control;
 }
@@ -36,24 +35,18 @@ AnsiText getText(HWND control) {
   return toAnsi(text.data());
 }
 
-void setText(HWND control, const AnsiText& text) {
-  SetWindowTextW(control, wideChars(toWide(text)));
-}
+void setText(HWND control, const AnsiText& text) { SetWindowTextW(control, wideChars(toWide(text))); }
 
 int comboAddItem(HWND combo, const AnsiText& text, intptr_t value) {
-  auto position = static_cast<int>(SendMessageW(combo, CB_ADDSTRING, 0,
-                                                reinterpret_cast<LPARAM>(wideChars(toWide(text)))));
+  auto position =
+      static_cast<int>(SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wideChars(toWide(text)))));
   if (position >= 0) SendMessageW(combo, CB_SETITEMDATA, position, value);
   return position;
 }
 
-int comboSelectedPosition(HWND combo) {
-  return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-}
+int comboSelectedPosition(HWND combo) { return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
 
-void comboSelectPosition(HWND combo, int position) {
-  SendMessageW(combo, CB_SETCURSEL, position, 0);
-}
+void comboSelectPosition(HWND combo, int position) { SendMessageW(combo, CB_SETCURSEL, position, 0); }
 
 intptr_t comboItemValue(HWND combo, int position) {
   if (position < 0) return -1;

@@ -26,8 +26,7 @@ bool registerFormClass(WNDPROC procedure) {
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
   windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                                                      GetSystemMetrics(SM_CXSMICON),
-                                                      GetSystemMetrics(SM_CYSMICON), 0));
+                                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kFormClass;
@@ -84,9 +83,9 @@ bool Form::create(HWND owner) {
   if (window_) return false;
   if (!registerFormClass(&Form::procedure)) return false;
   menuBar_ = buildMenuBar();
-  window_ = CreateWindowExW(options_.exStyle, kFormClass, wideChars(toWide(options_.caption)),
-                            options_.style, options_.x, options_.y, options_.width, options_.height,
-                            owner, menuBar_, GetModuleHandleW(nullptr), this);
+  window_ =
+      CreateWindowExW(options_.exStyle, kFormClass, wideChars(toWide(options_.caption)), options_.style, options_.x,
+                      options_.y, options_.width, options_.height, owner, menuBar_, GetModuleHandleW(nullptr), this);
   if (!window_) {
     if (menuBar_) DestroyMenu(menuBar_);
     menuBar_ = nullptr;
@@ -185,9 +184,7 @@ int Form::newCommand(std::function<void()> handler) {
   return command;
 }
 
-HWND Form::addLabel(ControlSpec spec) {
-  return createControl(window_, L"STATIC", SS_LEFT | SS_NOPREFIX, spec);
-}
+HWND Form::addLabel(ControlSpec spec) { return createControl(window_, L"STATIC", SS_LEFT | SS_NOPREFIX, spec); }
 
 HWND Form::addButton(ControlSpec spec, std::function<void()> onClick) {
   spec.id = newCommand(std::move(onClick));
@@ -201,8 +198,7 @@ HWND Form::addEdit(ControlSpec spec) {
 
 HWND Form::addMultiLineEdit(ControlSpec spec) {
   return createControl(window_, L"EDIT",
-                       ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
-                       spec);
+                       ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP, spec);
 }
 
 HWND Form::addComboBox(ControlSpec spec) {
@@ -230,9 +226,7 @@ HWND Form::addComboBox(ControlSpec spec) {
   return combo;
 }
 
-HWND Form::addGroupBox(ControlSpec spec) {
-  return createControl(window_, L"BUTTON", BS_GROUPBOX, spec);
-}
+HWND Form::addGroupBox(ControlSpec spec) { return createControl(window_, L"BUTTON", BS_GROUPBOX, spec); }
 
 LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -261,8 +255,8 @@ LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         }
         if (!HIWORD(wParam)) {  // not minimised
-          HWND focus = lastFocus_ && IsChild(window_, lastFocus_) ? lastFocus_
-                                                                    : GetNextDlgTabItem(window_, nullptr, FALSE);
+          HWND focus =
+              lastFocus_ && IsChild(window_, lastFocus_) ? lastFocus_ : GetNextDlgTabItem(window_, nullptr, FALSE);
           if (focus) {
             SetFocus(focus);
             return 0;
@@ -274,8 +268,8 @@ LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // A several-line edit box takes every key itself and asks its dialog
       // for the next control on Tab; without this the focus stays in it.
       if (modal_) {
-        HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
-                                   : GetNextDlgTabItem(window_, GetFocus(), wParam != 0);
+        HWND next =
+            LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(window_, GetFocus(), wParam != 0);
         if (next && IsChild(window_, next)) {
           if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
           SetFocus(next);

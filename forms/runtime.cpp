@@ -72,8 +72,7 @@ int runMessageLoop() {
 }
 
 int messageBox(const AnsiText& text, const AnsiText& caption, unsigned style) {
-  return MessageBoxW(Form::activeProgramWindow(), wideChars(toWide(text)),
-                     wideChars(toWide(caption)), style);
+  return MessageBoxW(Form::activeProgramWindow(), wideChars(toWide(text)), wideChars(toWide(caption)), style);
 }
 
 }  // namespace forms

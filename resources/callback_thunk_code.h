@@ -31,47 +31,54 @@
 #include <stddef.h>
 #include <stdint.h>
 
-static inline size_t callbackThunkSize32(int wordCount) {
-    return (size_t)(6 * wordCount + 12);
-}
+static inline size_t callbackThunkSize32(int wordCount) { return (size_t)(6 * wordCount + 12); }
 
 static inline void putWord32(unsigned char* out, uint32_t value) {
-    out[0] = (unsigned char)(value & 0xFF);
-    out[1] = (unsigned char)((value >> 8) & 0xFF);
-    out[2] = (unsigned char)((value >> 16) & 0xFF);
-    out[3] = (unsigned char)((value >> 24) & 0xFF);
+  out[0] = (unsigned char)(value & 0xFF);
+  out[1] = (unsigned char)((value >> 8) & 0xFF);
+  out[2] = (unsigned char)((value >> 16) & 0xFF);
+  out[3] = (unsigned char)((value >> 24) & 0xFF);
 }
 
 /* Writes the 32-bit adapter; `out` holds callbackThunkSize32(wordCount)
  * bytes. Returns the number of bytes written, 0 for a negative count. */
 static inline size_t writeCallbackThunk32(unsigned char* out, uint32_t target, int wordCount) {
-    size_t at = 0;
-    int i;
-    if (wordCount < 0) return 0;
-    out[at++] = 0x55;                       /* push ebp */
-    out[at++] = 0x8B; out[at++] = 0xEC;     /* mov ebp, esp */
-    out[at++] = 0xB8;                       /* mov eax, target */
-    putWord32(out + at, target); at += 4;
-    for (i = 1; i <= wordCount; ++i) {      /* push dword [ebp + disp] */
-        out[at++] = 0xFF; out[at++] = 0xB5;
-        putWord32(out + at, (uint32_t)(4 * (wordCount - i + 1) + 4)); at += 4;
-    }
-    out[at++] = 0xFF; out[at++] = 0xD0;     /* call eax */
-    out[at++] = 0x5D;                       /* pop ebp */
-    out[at++] = 0xC3;                       /* ret */
-    return at;
+  size_t at = 0;
+  int i;
+  if (wordCount < 0) return 0;
+  out[at++] = 0x55; /* push ebp */
+  out[at++] = 0x8B;
+  out[at++] = 0xEC; /* mov ebp, esp */
+  out[at++] = 0xB8; /* mov eax, target */
+  putWord32(out + at, target);
+  at += 4;
+  for (i = 1; i <= wordCount; ++i) { /* push dword [ebp + disp] */
+    out[at++] = 0xFF;
+    out[at++] = 0xB5;
+    putWord32(out + at, (uint32_t)(4 * (wordCount - i + 1) + 4));
+    at += 4;
+  }
+  out[at++] = 0xFF;
+  out[at++] = 0xD0; /* call eax */
+  out[at++] = 0x5D; /* pop ebp */
+  out[at++] = 0xC3; /* ret */
+  return at;
 }
 
 #define FORWARDING_STUB_SIZE_64 12
 
 /* Writes the 12-byte x86-64 forwarding stub. Returns the bytes written. */
 static inline size_t writeForwardingStub64(unsigned char* out, uint64_t target) {
-    size_t at = 0;
-    out[at++] = 0x48; out[at++] = 0xB8;     /* movabs rax, target */
-    putWord32(out + at, (uint32_t)(target & 0xFFFFFFFFu)); at += 4;
-    putWord32(out + at, (uint32_t)(target >> 32)); at += 4;
-    out[at++] = 0xFF; out[at++] = 0xE0;     /* jmp rax */
-    return at;
+  size_t at = 0;
+  out[at++] = 0x48;
+  out[at++] = 0xB8; /* movabs rax, target */
+  putWord32(out + at, (uint32_t)(target & 0xFFFFFFFFu));
+  at += 4;
+  putWord32(out + at, (uint32_t)(target >> 32));
+  at += 4;
+  out[at++] = 0xFF;
+  out[at++] = 0xE0; /* jmp rax */
+  return at;
 }
 
 #endif

@@ -22,23 +22,22 @@ bool isLeadByte936(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 // over double-byte characters of code page 936 as units, so a trail byte is
 // never taken for the start of the name.
 bool holdsPageName(const AnsiText& path) {
-    const size_t nameLength = sizeof kPageName - 1;
-    size_t at = 0;
-    while (at + nameLength <= path.size()) {
-        bool equal = true;
-        for (size_t i = 0; i < nameLength && equal; ++i)
-            equal = lowerAscii(path[at + i]) == lowerAscii(kPageName[i]);
-        if (equal) return true;
-        at += (isLeadByte936(static_cast<unsigned char>(path[at])) && at + 1 < path.size()) ? 2 : 1;
-    }
-    return false;
+  const size_t nameLength = sizeof kPageName - 1;
+  size_t at = 0;
+  while (at + nameLength <= path.size()) {
+    bool equal = true;
+    for (size_t i = 0; i < nameLength && equal; ++i) equal = lowerAscii(path[at + i]) == lowerAscii(kPageName[i]);
+    if (equal) return true;
+    at += (isLeadByte936(static_cast<unsigned char>(path[at])) && at + 1 < path.size()) ? 2 : 1;
+  }
+  return false;
 }
 
 // The member index a handle carries, judged on its low 32 bits; 0 for a
 // handle that is not the store's.
 int32_t storeIndex(intptr_t handle) {
-    if (thePackStore == nullptr) return 0;
-    return thePackStore->indexOfHandle(static_cast<uint32_t>(handle));
+  if (thePackStore == nullptr) return 0;
+  return thePackStore->indexOfHandle(static_cast<uint32_t>(handle));
 }
 
 intptr_t word32(int32_t value) { return static_cast<intptr_t>(value); }
@@ -47,82 +46,85 @@ HANDLE systemHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); 
 
 }  // namespace
 
-bool registerFileSystemHooks(FsRoutine1 open, FsRoutine1 close, FsRoutine1 size, FsRoutine3 read,
-                             FsRoutine3 seek) {
-    if (theFsHookTable == nullptr) return false;
-    FsHookTable& table = *theFsHookTable;
-    if (table.open != nullptr) return true;
+bool registerFileSystemHooks(FsRoutine1 open, FsRoutine1 close, FsRoutine1 size, FsRoutine3 read, FsRoutine3 seek) {
+  if (theFsHookTable == nullptr) return false;
+  FsHookTable& table = *theFsHookTable;
+  if (table.open != nullptr) return true;
 
-    struct Hook { void* routine; int wordCount; EngineRoutine adapter; };
-    Hook hooks[] = {{reinterpret_cast<void*>(open), 1, nullptr},
-                    {reinterpret_cast<void*>(close), 1, nullptr},
-                    {reinterpret_cast<void*>(size), 1, nullptr},
-                    {reinterpret_cast<void*>(read), 3, nullptr},
-                    {reinterpret_cast<void*>(seek), 3, nullptr}};
-    for (Hook& hook : hooks) {
-        hook.adapter = CallbackThunk(hook.routine, hook.wordCount);
-        if (hook.adapter == nullptr) {
-            // The engine must never see part of a file system.
-            for (Hook& made : hooks)
-                if (made.adapter != nullptr) VirtualFree(made.adapter, 0, MEM_RELEASE);
-            return false;
-        }
+  struct Hook {
+    void* routine;
+    int wordCount;
+    EngineRoutine adapter;
+  };
+  Hook hooks[] = {{reinterpret_cast<void*>(open), 1, nullptr},
+                  {reinterpret_cast<void*>(close), 1, nullptr},
+                  {reinterpret_cast<void*>(size), 1, nullptr},
+                  {reinterpret_cast<void*>(read), 3, nullptr},
+                  {reinterpret_cast<void*>(seek), 3, nullptr}};
+  for (Hook& hook : hooks) {
+    hook.adapter = CallbackThunk(hook.routine, hook.wordCount);
+    if (hook.adapter == nullptr) {
+      // The engine must never see part of a file system.
+      for (Hook& made : hooks)
+        if (made.adapter != nullptr) VirtualFree(made.adapter, 0, MEM_RELEASE);
+      return false;
     }
-    table = {.open = hooks[0].adapter, .close = hooks[1].adapter, .size = hooks[2].adapter,
-             .read = hooks[3].adapter, .seek = hooks[4].adapter};
-    wkeSetFileSystem(table.open, table.close, table.size, table.read, table.seek);
-    return true;
+  }
+  table = {.open = hooks[0].adapter,
+           .close = hooks[1].adapter,
+           .size = hooks[2].adapter,
+           .read = hooks[3].adapter,
+           .seek = hooks[4].adapter};
+  wkeSetFileSystem(table.open, table.close, table.size, table.read, table.seek);
+  return true;
 }
 
 intptr_t ENGINE_CALLBACK fsOpen(intptr_t path) {
-    const char* text = reinterpret_cast<const char*>(path);
-    AnsiText copy = text != nullptr ? AnsiText(text) : AnsiText();
-    if (!holdsPageName(copy) || thePackStore == nullptr) return 0;
-    return word32(static_cast<int32_t>(thePackStore->openMember(kPageMember)));
+  const char* text = reinterpret_cast<const char*>(path);
+  AnsiText copy = text != nullptr ? AnsiText(text) : AnsiText();
+  if (!holdsPageName(copy) || thePackStore == nullptr) return 0;
+  return word32(static_cast<int32_t>(thePackStore->openMember(kPageMember)));
 }
 
 intptr_t ENGINE_CALLBACK fsClose(intptr_t handle) {
-    int32_t index = storeIndex(handle);
-    if (index != 0)
-        thePackStore->closeMember(index);
-    else
-        CloseHandle(systemHandle(handle));
-    return 0;
+  int32_t index = storeIndex(handle);
+  if (index != 0)
+    thePackStore->closeMember(index);
+  else
+    CloseHandle(systemHandle(handle));
+  return 0;
 }
 
 intptr_t ENGINE_CALLBACK fsSize(intptr_t handle) {
-    int32_t index = storeIndex(handle);
-    if (index != 0) return word32(thePackStore->memberSize(index));
-    return word32(static_cast<int32_t>(GetFileSize(systemHandle(handle), nullptr)));
+  int32_t index = storeIndex(handle);
+  if (index != 0) return word32(thePackStore->memberSize(index));
+  return word32(static_cast<int32_t>(GetFileSize(systemHandle(handle), nullptr)));
 }
 
 intptr_t ENGINE_CALLBACK fsRead(intptr_t handle, intptr_t buffer, intptr_t count) {
-    int32_t index = storeIndex(handle);
-    if (index == 0) {
-        DWORD done = 0;
-        ReadFile(systemHandle(handle), reinterpret_cast<void*>(buffer), static_cast<DWORD>(count),
-                 &done, nullptr);
-        return word32(static_cast<int32_t>(done));
-    }
-    // A store read copies only what lies between the position and the
-    // member's end and reports what it copied.
-    PackStore& store = *thePackStore;
-    const int32_t wanted = static_cast<int32_t>(count);
-    if (!store.isValidIndex(index) || buffer == 0 || wanted <= 0) return 0;
-    const int32_t position = store.seekMember(index, 0, 1);
-    const int32_t size = store.memberSize(index);
-    if (position < 0 || position >= size) return 0;
-    ByteArray bytes = store.readMember(index, std::min(wanted, size - position));
-    const size_t copied = std::min(bytes.size(), static_cast<size_t>(wanted));
-    if (copied > 0) std::memcpy(reinterpret_cast<void*>(buffer), bytes.data(), copied);
-    return word32(static_cast<int32_t>(copied));
+  int32_t index = storeIndex(handle);
+  if (index == 0) {
+    DWORD done = 0;
+    ReadFile(systemHandle(handle), reinterpret_cast<void*>(buffer), static_cast<DWORD>(count), &done, nullptr);
+    return word32(static_cast<int32_t>(done));
+  }
+  // A store read copies only what lies between the position and the
+  // member's end and reports what it copied.
+  PackStore& store = *thePackStore;
+  const int32_t wanted = static_cast<int32_t>(count);
+  if (!store.isValidIndex(index) || buffer == 0 || wanted <= 0) return 0;
+  const int32_t position = store.seekMember(index, 0, 1);
+  const int32_t size = store.memberSize(index);
+  if (position < 0 || position >= size) return 0;
+  ByteArray bytes = store.readMember(index, std::min(wanted, size - position));
+  const size_t copied = std::min(bytes.size(), static_cast<size_t>(wanted));
+  if (copied > 0) std::memcpy(reinterpret_cast<void*>(buffer), bytes.data(), copied);
+  return word32(static_cast<int32_t>(copied));
 }
 
 intptr_t ENGINE_CALLBACK fsSeek(intptr_t handle, intptr_t offset, intptr_t origin) {
-    int32_t index = storeIndex(handle);
-    if (index != 0)
-        return word32(thePackStore->seekMember(index, static_cast<int32_t>(offset),
-                                               static_cast<int32_t>(origin)));
-    return word32(_llseek(static_cast<HFILE>(handle), static_cast<LONG>(offset),
-                          static_cast<int>(origin)));
+  int32_t index = storeIndex(handle);
+  if (index != 0)
+    return word32(thePackStore->seekMember(index, static_cast<int32_t>(offset), static_cast<int32_t>(origin)));
+  return word32(_llseek(static_cast<HFILE>(handle), static_cast<LONG>(offset), static_cast<int>(origin)));
 }

@@ -21,11 +21,11 @@
 // The adapters registered with wkeSetFileSystem, in its argument order.
 // All null until the hooks are registered; the adapters are never released.
 struct FsHookTable {
-    EngineRoutine open = nullptr;
-    EngineRoutine close = nullptr;
-    EngineRoutine size = nullptr;
-    EngineRoutine read = nullptr;
-    EngineRoutine seek = nullptr;
+  EngineRoutine open = nullptr;
+  EngineRoutine close = nullptr;
+  EngineRoutine size = nullptr;
+  EngineRoutine read = nullptr;
+  EngineRoutine seek = nullptr;
 };
 
 using FsRoutine1 = intptr_t(ENGINE_CALLBACK*)(intptr_t);
@@ -36,8 +36,7 @@ using FsRoutine3 = intptr_t(ENGINE_CALLBACK*)(intptr_t, intptr_t, intptr_t);
 // table holds hooks, a further call does nothing. If any adapter cannot be
 // made, those already made are released and nothing is registered. True
 // when the hooks are registered (now or before).
-bool registerFileSystemHooks(FsRoutine1 open, FsRoutine1 close, FsRoutine1 size, FsRoutine3 read,
-                             FsRoutine3 seek);
+bool registerFileSystemHooks(FsRoutine1 open, FsRoutine1 close, FsRoutine1 size, FsRoutine3 read, FsRoutine3 seek);
 
 // path: address of a zero-ended byte string. The page's store handle, or 0.
 intptr_t ENGINE_CALLBACK fsOpen(intptr_t path);

@@ -52,12 +52,12 @@ PackStore::PackStore(const PackBlockAllocator& allocator) : allocator_(allocator
 }
 
 PackStore::PackStore(CopyTag, const PackStore& source)
-  : members_(source.members_),
-    block_(source.block_),
-    storeIdentifier_(source.storeIdentifier_),
-    loaded_(source.loaded_),
-    blockSize_(source.blockSize_),
-    allocator_(source.allocator_) {}
+    : members_(source.members_),
+      block_(source.block_),
+      storeIdentifier_(source.storeIdentifier_),
+      loaded_(source.loaded_),
+      blockSize_(source.blockSize_),
+      allocator_(source.allocator_) {}
 
 PackStore::~PackStore() { release(); }
 
@@ -125,9 +125,9 @@ bool PackStore::parseTable(const uint8_t* base, size_t length, std::vector<Membe
     const int32_t size = readInt32(zero + kSizeFieldOffset);
     if (size < 0) return false;
     records.push_back({
-      .name = AnsiText(reinterpret_cast<const char*>(name), nameLength),
-      .size = size,
-      .handle = (static_cast<uint32_t>(storeIdentifier_) << 16) | static_cast<uint32_t>(index),
+        .name = AnsiText(reinterpret_cast<const char*>(name), nameLength),
+        .size = size,
+        .handle = (static_cast<uint32_t>(storeIdentifier_) << 16) | static_cast<uint32_t>(index),
     });
     cursor += nameLength + kEntryTailSize;
   }
@@ -216,10 +216,17 @@ int32_t PackStore::seekMember(int32_t index, int32_t offset, int32_t origin) {
   MemberRecord& record = members_[index - 1];
   int64_t position;
   switch (origin) {
-  case 0: position = offset; break;
-  case 1: position = int64_t{record.position} + offset; break;
-  case 2: position = int64_t{record.size} + offset; break;
-  default: return -1;
+    case 0:
+      position = offset;
+      break;
+    case 1:
+      position = int64_t{record.position} + offset;
+      break;
+    case 2:
+      position = int64_t{record.size} + offset;
+      break;
+    default:
+      return -1;
   }
   // Reads trust the position, so it never leaves the member.
   if (position < 0 || position > record.size) return -1;

@@ -37,7 +37,7 @@ struct PackBlockAllocator {
 PackBlockAllocator virtualMemoryBlocks();
 
 class PackStore final {
-public:
+ public:
   PackStore();
   explicit PackStore(const PackBlockAllocator& allocator);
   ~PackStore();  // runs release()
@@ -80,13 +80,13 @@ public:
   uint16_t storeIdentifier() const { return storeIdentifier_; }
   bool isLoaded() const { return loaded_; }
 
-private:
+ private:
   struct MemberRecord {
     AnsiText name;
     const uint8_t* data = nullptr;  // inside the block
     int32_t size = 0;
     uint32_t handle = 0;
-    int32_t position = 0;           // always within 0 ... size
+    int32_t position = 0;  // always within 0 ... size
   };
   struct CopyTag {};
   PackStore(CopyTag, const PackStore& source);

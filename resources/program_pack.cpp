@@ -23,6 +23,4 @@ asm(".section .rdata,\"dr\"\n"
 extern "C" const uint8_t larkspanProgramPackBegin[];
 extern "C" const uint8_t larkspanProgramPackEnd[];
 
-std::span<const uint8_t> programPack() {
-    return {larkspanProgramPackBegin, larkspanProgramPackEnd};
-}
+std::span<const uint8_t> programPack() { return {larkspanProgramPackBegin, larkspanProgramPackEnd}; }

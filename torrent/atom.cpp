@@ -100,9 +100,7 @@ void CAtomString::setValue(const void* bytes, int32_t count) {
   bytes_.assign(first, first + count);
 }
 
-void CAtomString::setValue(const AnsiText& text) {
-  bytes_.assign(text.begin(), text.end());
-}
+void CAtomString::setValue(const AnsiText& text) { bytes_.assign(text.begin(), text.end()); }
 
 void CAtomString::setValue(const char* text) {
   bytes_.clear();

@@ -91,8 +91,7 @@ int64_t buildFileList(const std::vector<FileEntry>& files, CAtomDicti& info) {
 
 bool setPieces(CAtomDicti& info, const CGetSHA1& hasher) {
   if (hasher.digestBytes() > INT32_MAX) return false;
-  info.setItem("pieces",
-               std::make_unique<CAtomString>(hasher.digests(), static_cast<int32_t>(hasher.digestBytes())));
+  info.setItem("pieces", std::make_unique<CAtomString>(hasher.digests(), static_cast<int32_t>(hasher.digestBytes())));
   return true;
 }
 
@@ -169,12 +168,18 @@ AnsiText makeTorrentMessage(int status) {
   // Written in UTF-8 here, handed out in code page 936 like every program text.
   auto text = [](const char8_t* utf8) { return utf8ToAnsi(reinterpret_cast<const char*>(utf8)); };
   switch (status) {
-    case kTorrentMade: return text(u8"制作种子成功！");
-    case kTorrentArgumentError: return text(u8"制作种子时，参数错误，请检查以上参数是否正确！");
-    case kTorrentEncodingError: return text(u8"制作种子时，编码出错！");
-    case kTorrentWriteError: return text(u8"制作种子时，写文件失败！");
-    case kTorrentHashingError: return text(u8"制作种子时，计算SHA1值失败！");
-    default: return AnsiText();
+    case kTorrentMade:
+      return text(u8"制作种子成功！");
+    case kTorrentArgumentError:
+      return text(u8"制作种子时，参数错误，请检查以上参数是否正确！");
+    case kTorrentEncodingError:
+      return text(u8"制作种子时，编码出错！");
+    case kTorrentWriteError:
+      return text(u8"制作种子时，写文件失败！");
+    case kTorrentHashingError:
+      return text(u8"制作种子时，计算SHA1值失败！");
+    default:
+      return AnsiText();
   }
 }
 
@@ -210,9 +215,12 @@ int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trac
     std::vector<FileEntry> files;
     FolderStack stack;
     switch (listFolder(fullSource, sourcePath, files, stack)) {
-      case WalkResult::folderNotEntered: return kTorrentArgumentError;
-      case WalkResult::incomplete: return kTorrentHashingError;
-      case WalkResult::complete: break;
+      case WalkResult::folderNotEntered:
+        return kTorrentArgumentError;
+      case WalkResult::incomplete:
+        return kTorrentHashingError;
+      case WalkResult::complete:
+        break;
     }
     if (files.empty()) return kTorrentEncodingError;
     int64_t total = buildFileList(files, *info);

@@ -225,8 +225,8 @@ void CGetSHA1::waitForAllDigests() {
 bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t& carryCount, bool isLast) {
   if (pieceLength_ <= 0 || buffers_.empty() || expectedSize < 0) return false;
 
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) return false;
 
   int64_t remaining = expectedSize;
@@ -245,7 +245,7 @@ bool CGetSHA1::hashFile(const std::wstring& path, int64_t expectedSize, int64_t&
     if (!ReadFile(file.get(), buffers_[current_].get() + filled_, static_cast<DWORD>(asked), &received, nullptr)) {
       return false;
     }
-    if (received == 0) return false;                                // shorter than listed
+    if (received == 0) return false;                               // shorter than listed
     if (static_cast<int64_t>(received) > remaining) return false;  // longer than listed
     endSeen = received < asked && static_cast<int64_t>(received) == remaining;
     filled_ += received;

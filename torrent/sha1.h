@@ -15,8 +15,8 @@ void sha1BlocksShaExtensions(uint32_t state[5], const uint8_t* blocks, size_t bl
 // The same for two messages at once, `blockCount` blocks of each: on these
 // instructions one message leaves the processor waiting half of the time.
 // Only call when sha1HasShaExtensions() is true.
-void sha1BlockPairsShaExtensions(uint32_t stateA[5], const uint8_t* blocksA, uint32_t stateB[5],
-                                 const uint8_t* blocksB, size_t blockCount);
+void sha1BlockPairsShaExtensions(uint32_t stateA[5], const uint8_t* blocksA, uint32_t stateB[5], const uint8_t* blocksB,
+                                 size_t blockCount);
 bool sha1HasShaExtensions();
 // The fastest block function this processor runs.
 Sha1BlockFunction sha1BestBlockFunction();

@@ -49,15 +49,14 @@ SHA_TARGET inline void compressBlocks(uint32_t* const states[Streams], const uin
       abcd[s] = _mm_sha1rnds4_epu32(abcd[s], e[s], 0);
     }
 
-#define SHA1_GROUP(i, f)                                                                       \
-  for (int s = 0; s < Streams; ++s) {                                                          \
-    if ((i) >= 4) {                                                                            \
-      m[s][(i) & 3] = nextWords(m[s][(i) & 3], m[s][((i) + 1) & 3], m[s][((i) + 2) & 3],       \
-                                m[s][((i) + 3) & 3]);                                          \
-    }                                                                                          \
-    e[s] = _mm_sha1nexte_epu32(previous[s], m[s][(i) & 3]);                                    \
-    previous[s] = abcd[s];                                                                     \
-    abcd[s] = _mm_sha1rnds4_epu32(abcd[s], e[s], f);                                           \
+#define SHA1_GROUP(i, f)                                                                                   \
+  for (int s = 0; s < Streams; ++s) {                                                                      \
+    if ((i) >= 4) {                                                                                        \
+      m[s][(i)&3] = nextWords(m[s][(i)&3], m[s][((i) + 1) & 3], m[s][((i) + 2) & 3], m[s][((i) + 3) & 3]); \
+    }                                                                                                      \
+    e[s] = _mm_sha1nexte_epu32(previous[s], m[s][(i)&3]);                                                  \
+    previous[s] = abcd[s];                                                                                 \
+    abcd[s] = _mm_sha1rnds4_epu32(abcd[s], e[s], f);                                                       \
   }
 
     SHA1_GROUP(1, 0)

@@ -48,10 +48,10 @@ bool writeFileReplacing(const std::wstring& folder, const std::wstring& fileName
 
   bool written = false;
   {
-    FileHandle file(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    written = file.get() != INVALID_HANDLE_VALUE && writeAll(file.get(), bytes) &&
-              FlushFileBuffers(file.get()) && file.close();
+    FileHandle file(
+        CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    written = file.get() != INVALID_HANDLE_VALUE && writeAll(file.get(), bytes) && FlushFileBuffers(file.get()) &&
+              file.close();
   }
   std::wstring finalPath = folder + fileName;
   if (written && MoveFileExW(temporary, finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

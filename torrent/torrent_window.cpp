@@ -57,11 +57,8 @@ class TorrentWindow : public forms::Form {
 
     标签2 = addLabel({.text = gbk("服务器列表"), .x = 16, .y = 56, .width = 60, .height = 20});
     // The separator is the ASCII ";" between full-width quotation marks.
-    标签4 = addLabel({.text = gbk("Tracker服务器的地址。多个服务器之间用“;”分隔。"),
-                      .x = 88,
-                      .y = 56,
-                      .width = 304,
-                      .height = 24});
+    标签4 = addLabel(
+        {.text = gbk("Tracker服务器的地址。多个服务器之间用“;”分隔。"), .x = 88, .y = 56, .width = 304, .height = 24});
     服务器列表编辑框 = addMultiLineEdit({.text = "", .x = 88, .y = 80, .width = 304, .height = 72});
 
     标签5 = addLabel({.text = gbk("注释"), .x = 16, .y = 160, .width = 60, .height = 20});
@@ -114,9 +111,9 @@ class TorrentWindow : public forms::Form {
     auto selectedValue = [](HWND combo) {
       return static_cast<int>(forms::comboItemValue(combo, forms::comboSelectedPosition(combo)));
     };
-    int status = makeTorrent(selectedValue(目录文件组合框), forms::getText(制作文件编辑框),
-                             forms::getText(服务器列表编辑框), forms::getText(保存路径编辑框),
-                             selectedValue(块大小组合框), forms::getText(注释编辑框));
+    int status =
+        makeTorrent(selectedValue(目录文件组合框), forms::getText(制作文件编辑框), forms::getText(服务器列表编辑框),
+                    forms::getText(保存路径编辑框), selectedValue(块大小组合框), forms::getText(注释编辑框));
     AnsiText message = makeTorrentMessage(status);
     if (!message.empty()) forms::messageBox(message, gbk("制作种子"), MB_OK | MB_ICONINFORMATION);
   }

@@ -13,44 +13,43 @@ constexpr size_t kSettingsMaskOffset = 208;
 constexpr uint32_t kSettingsMask = 4;
 
 void initialiseWithSettings() {
-    void* settings = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kSettingsSize);
-    if (settings == nullptr) return;
-    *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(settings) + kSettingsMaskOffset) = kSettingsMask;
-    wkeInitializeEx(settings);
-    HeapFree(GetProcessHeap(), 0, settings);
+  void* settings = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kSettingsSize);
+  if (settings == nullptr) return;
+  *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(settings) + kSettingsMaskOffset) = kSettingsMask;
+  wkeInitializeEx(settings);
+  HeapFree(GetProcessHeap(), 0, settings);
 }
 
 }  // namespace
 
 LRESULT CALLBACK tabKeyHook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code >= 0 && wParam == PM_REMOVE && lParam != 0) {
-        auto* queued = reinterpret_cast<MSG*>(lParam);
-        const MSG message = *queued;
-        if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
-            TranslateMessage(queued);
-            DispatchMessageW(queued);
-        }
+  if (code >= 0 && wParam == PM_REMOVE && lParam != 0) {
+    auto* queued = reinterpret_cast<MSG*>(lParam);
+    const MSG message = *queued;
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
+      TranslateMessage(queued);
+      DispatchMessageW(queued);
     }
-    return CallNextHookEx(tabHook, code, wParam, lParam);
+  }
+  return CallNextHookEx(tabHook, code, wParam, lParam);
 }
 
 HHOOK tabKeyHookHandle() { return tabHook; }
 
 void startEngine(bool withSettings) {
-    if (wkeIsInitialize()) return;
-    if (withSettings)
-        initialiseWithSettings();
-    else
-        wkeInitialize();
-    if (tabHook == nullptr)
-        tabHook = SetWindowsHookExW(WH_GETMESSAGE, tabKeyHook, nullptr, GetCurrentThreadId());
+  if (wkeIsInitialize()) return;
+  if (withSettings)
+    initialiseWithSettings();
+  else
+    wkeInitialize();
+  if (tabHook == nullptr) tabHook = SetWindowsHookExW(WH_GETMESSAGE, tabKeyHook, nullptr, GetCurrentThreadId());
 }
 
 void stopEngine() {
-    if (!wkeIsInitialize()) return;
-    wkeFinalize();
-    if (tabHook != nullptr) {
-        UnhookWindowsHookEx(tabHook);
-        tabHook = nullptr;
-    }
+  if (!wkeIsInitialize()) return;
+  wkeFinalize();
+  if (tabHook != nullptr) {
+    UnhookWindowsHookEx(tabHook);
+    tabHook = nullptr;
+  }
 }

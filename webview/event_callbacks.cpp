@@ -14,9 +14,9 @@ namespace {
 using Registration = void (*)(EngineView, EngineRoutine, intptr_t);
 
 struct EventCallback {
-    const char* key;
-    Registration registration;  // null: the engine has no withdrawal call
-    int wordCount;
+  const char* key;
+  Registration registration;  // null: the engine has no withdrawal call
+  int wordCount;
 };
 
 // In the order unregisterAllCallbacks withdraws them.
@@ -48,9 +48,9 @@ constexpr EventCallback kEventCallbacks[] = {
 };
 
 const EventCallback& eventCallback(std::string_view key) {
-    for (const EventCallback& event : kEventCallbacks)
-        if (key == event.key) return event;
-    return kEventCallbacks[0];  // every caller passes a key of the table
+  for (const EventCallback& event : kEventCallbacks)
+    if (key == event.key) return event;
+  return kEventCallbacks[0];  // every caller passes a key of the table
 }
 
 constexpr char kShowDevtools[] = "qvOnShowDevtools";
@@ -59,20 +59,20 @@ constexpr char kNetGetFavicon[] = "qvOnNetGetFavicon";
 }  // namespace
 
 void BrowserView::unregisterAllCallbacks() {
-    for (const EventCallback& event : kEventCallbacks) {
-        void* adapter = reinterpret_cast<void*>(wkeGetUserKeyValue(view_, event.key));
-        if (adapter == nullptr) continue;
-        // The engine lets go of the adapter before its memory goes.
-        if (event.registration != nullptr) event.registration(view_, nullptr, 0);
-        VirtualFree(adapter, 0, MEM_RELEASE);
-        wkeSetUserKeyValue(view_, event.key, 0);
-    }
+  for (const EventCallback& event : kEventCallbacks) {
+    void* adapter = reinterpret_cast<void*>(wkeGetUserKeyValue(view_, event.key));
+    if (adapter == nullptr) continue;
+    // The engine lets go of the adapter before its memory goes.
+    if (event.registration != nullptr) event.registration(view_, nullptr, 0);
+    VirtualFree(adapter, 0, MEM_RELEASE);
+    wkeSetUserKeyValue(view_, event.key, 0);
+  }
 }
 
 void BrowserView::setEventCallback(const char* key, EngineRoutine handler, intptr_t parameter) {
-    const EventCallback& event = eventCallback(key);
-    EngineRoutine adapter = replaceAdapter(event.key, handler, event.wordCount);
-    event.registration(view_, adapter, parameter);
+  const EventCallback& event = eventCallback(key);
+  EngineRoutine adapter = replaceAdapter(event.key, handler, event.wordCount);
+  event.registration(view_, adapter, parameter);
 }
 
 void BrowserView::setOnTitleChange(EngineRoutine h, intptr_t p) { setEventCallback("qvOnTitleChange", h, p); }
@@ -91,28 +91,28 @@ void BrowserView::setOnConsole(EngineRoutine h, intptr_t p) { setEventCallback("
 void BrowserView::setOnLoadUrlBegin(EngineRoutine h, intptr_t p) { setEventCallback("qvOnLoadUrlBegin", h, p); }
 void BrowserView::setOnLoadUrlEnd(EngineRoutine h, intptr_t p) { setEventCallback("qvOnLoadUrlEnd", h, p); }
 void BrowserView::setOnDidCreateScriptContext(EngineRoutine h, intptr_t p) {
-    setEventCallback("qvOnDidCreateScriptContext", h, p);
+  setEventCallback("qvOnDidCreateScriptContext", h, p);
 }
 void BrowserView::setOnWillReleaseScriptContext(EngineRoutine h, intptr_t p) {
-    setEventCallback("qvOnWillReleaseScriptContext", h, p);
+  setEventCallback("qvOnWillReleaseScriptContext", h, p);
 }
 void BrowserView::setOnResponse(EngineRoutine h, intptr_t p) { setEventCallback("qvOnResponse", h, p); }
 void BrowserView::setOnMouseOverUrlChanged(EngineRoutine h, intptr_t p) {
-    setEventCallback("qvOnMouseOverUrlChanged", h, p);
+  setEventCallback("qvOnMouseOverUrlChanged", h, p);
 }
 void BrowserView::setOnWillMediaLoad(EngineRoutine h, intptr_t p) { setEventCallback("qvOnWillMediaLoad", h, p); }
 
 void BrowserView::showDevtools(EngineRoutine handler, const ByteArray& path, intptr_t parameter) {
-    EngineRoutine adapter = replaceAdapter(kShowDevtools, handler, eventCallback(kShowDevtools).wordCount);
-    const wchar_t* widePath = path.empty() ? nullptr : reinterpret_cast<const wchar_t*>(path.data());
-    wkeShowDevtools(view_, widePath, adapter, parameter);
+  EngineRoutine adapter = replaceAdapter(kShowDevtools, handler, eventCallback(kShowDevtools).wordCount);
+  const wchar_t* widePath = path.empty() ? nullptr : reinterpret_cast<const wchar_t*>(path.data());
+  wkeShowDevtools(view_, widePath, adapter, parameter);
 }
 
 void BrowserView::showDevtoolsText(EngineRoutine handler, const AnsiText& path, intptr_t parameter) {
-    showDevtools(handler, toWide(path), parameter);
+  showDevtools(handler, toWide(path), parameter);
 }
 
 int BrowserView::getFavicon(EngineRoutine handler, intptr_t parameter) {
-    EngineRoutine adapter = replaceAdapter(kNetGetFavicon, handler, eventCallback(kNetGetFavicon).wordCount);
-    return wkeNetGetFavicon(view_, adapter, parameter);
+  EngineRoutine adapter = replaceAdapter(kNetGetFavicon, handler, eventCallback(kNetGetFavicon).wordCount);
+  return wkeNetGetFavicon(view_, adapter, parameter);
 }

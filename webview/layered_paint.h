@@ -9,15 +9,15 @@
 #include <windows.h>
 
 struct LayeredPaintPlatform {
-    decltype(&::GetDC) getDC;
-    decltype(&::ReleaseDC) releaseDC;
-    decltype(&::UpdateLayeredWindow) updateLayeredWindow;
-    decltype(&::CreateCompatibleDC) createCompatibleDC;
-    decltype(&::CreateCompatibleBitmap) createCompatibleBitmap;
-    decltype(&::SelectObject) selectObject;
-    decltype(&::BitBlt) bitBlt;
-    decltype(&::DeleteObject) deleteObject;
-    decltype(&::DeleteDC) deleteDC;
+  decltype(&::GetDC) getDC;
+  decltype(&::ReleaseDC) releaseDC;
+  decltype(&::UpdateLayeredWindow) updateLayeredWindow;
+  decltype(&::CreateCompatibleDC) createCompatibleDC;
+  decltype(&::CreateCompatibleBitmap) createCompatibleBitmap;
+  decltype(&::SelectObject) selectObject;
+  decltype(&::BitBlt) bitBlt;
+  decltype(&::DeleteObject) deleteObject;
+  decltype(&::DeleteDC) deleteDC;
 };
 
 // The calls in use; the system's own unless a test replaced them.

@@ -5,7 +5,7 @@ namespace {
 
 // The engine's form of a UTF-16 byte array: its data, or null when empty.
 const wchar_t* wideArgument(const ByteArray& wide) {
-    return wide.empty() ? nullptr : reinterpret_cast<const wchar_t*>(wide.data());
+  return wide.empty() ? nullptr : reinterpret_cast<const wchar_t*>(wide.data());
 }
 
 }  // namespace

@@ -10,5 +10,5 @@
 // changed area is invalidated (background erase requested), so WM_PAINT
 // copies it from the view's surface; a layered host (WS_EX_LAYERED) instead
 // gets the whole surface at once (webview/layered_paint.h).
-intptr_t ENGINE_CALLBACK onPaintUpdated(intptr_t view, intptr_t window, intptr_t dc, intptr_t x,
-                                        intptr_t y, intptr_t width, intptr_t height);
+intptr_t ENGINE_CALLBACK onPaintUpdated(intptr_t view, intptr_t window, intptr_t dc, intptr_t x, intptr_t y,
+                                        intptr_t width, intptr_t height);

@@ -13,8 +13,7 @@ ByteArray multiByteToWide(const char* text, int length, unsigned codePage) {
   int units = MultiByteToWideChar(codePage, 0, text, length, nullptr, 0);
   if (units <= 0) return kEmptyWide;
   ByteArray wide(static_cast<size_t>(units) * 2, 0);
-  int written = MultiByteToWideChar(codePage, 0, text, length,
-                                    reinterpret_cast<wchar_t*>(wide.data()), units);
+  int written = MultiByteToWideChar(codePage, 0, text, length, reinterpret_cast<wchar_t*>(wide.data()), units);
   if (written == 0) return kEmptyWide;
   return wide;
 }
@@ -54,9 +53,7 @@ AnsiText toAnsi(const wchar_t* string, unsigned codePage) {
   return wideToMultiByte(string, -1, codePage);
 }
 
-AnsiText toUtf8(const AnsiText& text) {
-  return toAnsi(toWide(text, kProgramCodePage), kUtf8CodePage);
-}
+AnsiText toUtf8(const AnsiText& text) { return toAnsi(toWide(text, kProgramCodePage), kUtf8CodePage); }
 
 AnsiText utf8ToAnsi(const char* string) {
   if (string == nullptr) return AnsiText();

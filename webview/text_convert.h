@@ -35,9 +35,7 @@ AnsiText toUtf8(const AnsiText& text);
 AnsiText utf8ToAnsi(const char* string);
 
 // A converted text as the W functions take it.
-inline const wchar_t* wideChars(const ByteArray& wide) {
-  return reinterpret_cast<const wchar_t*>(wide.data());
-}
+inline const wchar_t* wideChars(const ByteArray& wide) { return reinterpret_cast<const wchar_t*>(wide.data()); }
 
 // A text written in this program's sources (UTF-8) as the program's own
 // code-page-936 text: gbk("制作种子").

@@ -13,19 +13,19 @@ namespace {
 // Each conversion is a temporary of the call's full expression, so it lives
 // exactly as long as the engine call that reads it.
 struct ConvertedWide {
-    ByteArray wide;
-    operator const wchar_t*() const { return wideChars(wide); }
+  ByteArray wide;
+  operator const wchar_t*() const { return wideChars(wide); }
 };
 struct ConvertedText {
-    AnsiText text;
-    operator const char*() const { return text.c_str(); }
+  AnsiText text;
+  operator const char*() const { return text.c_str(); }
 };
 
 ConvertedWide wideText(const AnsiText& text) { return {toWide(text)}; }
 ConvertedText utf8Text(const AnsiText& text) { return {toUtf8(text)}; }
 
 const wchar_t* wideBytes(const ByteArray& wide) {
-    return wide.empty() ? nullptr : reinterpret_cast<const wchar_t*>(wide.data());
+  return wide.empty() ? nullptr : reinterpret_cast<const wchar_t*>(wide.data());
 }
 const void* byteData(const ByteArray& bytes) { return bytes.empty() ? nullptr : bytes.data(); }
 int byteCount(const ByteArray& bytes) { return static_cast<int>(bytes.size()); }
@@ -37,9 +37,9 @@ int engineBool(bool flag) { return flag ? 1 : 0; }
 AnsiText textResult(const char* text) { return text != nullptr ? AnsiText(text) : AnsiText(); }
 
 ByteArray wideResult(const wchar_t* text) {
-    if (text == nullptr) return ByteArray{0, 0};
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    return ByteArray(bytes, bytes + (wcslen(text) + 1) * sizeof(wchar_t));
+  if (text == nullptr) return ByteArray{0, 0};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  return ByteArray(bytes, bytes + (wcslen(text) + 1) * sizeof(wchar_t));
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ ByteArray wideResult(const wchar_t* text) {
 #define LK_OPTIONAL(value)
 
 #define LK_DEFINE_VIEW_OPERATION(result, operation, parameters, resultForm, engineCall) \
-    result BrowserView::operation parameters { return resultForm(engineCall); }
+  result BrowserView::operation parameters { return resultForm(engineCall); }
 #define LK_WRITTEN_ELSEWHERE(result, operation, parameters)
 
 LK_VIEW_OPERATIONS_BEFORE_LOAD_FILE(LK_DEFINE_VIEW_OPERATION, LK_WRITTEN_ELSEWHERE)

@@ -23,50 +23,50 @@
 #include "webview/view_keys.h"
 
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* view = static_cast<BrowserView*>(GetPropW(window, kViewProperty));
-    if (view == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    return view->windowProc(window, message, wParam, lParam);
+  auto* view = static_cast<BrowserView*>(GetPropW(window, kViewProperty));
+  if (view == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return view->windowProc(window, message, wParam, lParam);
 }
 
 LRESULT BrowserView::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Read afresh for every message: the procedure belongs to the view.
-    auto previous = reinterpret_cast<WNDPROC>(wkeGetUserKeyValue(view_, view_keys::kPreviousProcedure));
-    auto passOn = [&] {
-        return previous != nullptr ? CallWindowProcW(previous, window, message, wParam, lParam)
-                                   : DefWindowProcW(window, message, wParam, lParam);
-    };
-    // An input message the engine handled ends here; any other goes on as if
-    // the view were not there.
-    auto consumedOr = [&](bool handled) { return handled ? LRESULT{0} : passOn(); };
+  // Read afresh for every message: the procedure belongs to the view.
+  auto previous = reinterpret_cast<WNDPROC>(wkeGetUserKeyValue(view_, view_keys::kPreviousProcedure));
+  auto passOn = [&] {
+    return previous != nullptr ? CallWindowProcW(previous, window, message, wParam, lParam)
+                               : DefWindowProcW(window, message, wParam, lParam);
+  };
+  // An input message the engine handled ends here; any other goes on as if
+  // the view were not there.
+  auto consumedOr = [&](bool handled) { return handled ? LRESULT{0} : passOn(); };
 
-    switch (message) {
+  switch (message) {
     case WM_PAINT:
-        paintHostWindow(view_, window);
-        return 0;
+      paintHostWindow(view_, window);
+      return 0;
     case WM_ERASEBKGND:
-        return 1;  // erasing would flash: the view's pixels are the only drawing
+      return 1;  // erasing would flash: the view's pixels are the only drawing
     case WM_SIZE:
-        resizeView(view_, lParam);
-        return passOn();
+      resizeView(view_, lParam);
+      return passOn();
     case WM_NCHITTEST:
-        if (wkeGetUserKeyValue(view_, view_keys::kResizable) != 0) return hitTest(window, lParam);
-        return passOn();
+      if (wkeGetUserKeyValue(view_, view_keys::kResizable) != 0) return hitTest(window, lParam);
+      return passOn();
     case WM_GETMINMAXINFO:
-        if (minMaxInfo(window, lParam) == 0) return 0;
-        return passOn();
+      if (minMaxInfo(window, lParam) == 0) return 0;
+      return passOn();
     case WM_DESTROY: {
-        // The window's own procedure sees its end first; then the view goes
-        // with it, unless it was destroyed before (which restored the
-        // previous procedure, so this is not reached then).
-        LRESULT result = passOn();
-        destroy();
-        return result;
+      // The window's own procedure sees its end first; then the view goes
+      // with it, unless it was destroyed before (which restored the
+      // previous procedure, so this is not reached then).
+      LRESULT result = passOn();
+      destroy();
+      return result;
     }
 
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
-        return consumedOr(fireKeyEvent(view_, message, wParam, lParam));
+      return consumedOr(fireKeyEvent(view_, message, wParam, lParam));
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -77,24 +77,24 @@ LRESULT BrowserView::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
-        return consumedOr(fireMouseEvent(view_, window, message, wParam, lParam));
+      return consumedOr(fireMouseEvent(view_, window, message, wParam, lParam));
     case WM_CONTEXTMENU:
-        return consumedOr(fireContextMenuEvent(view_, window, lParam));
+      return consumedOr(fireContextMenuEvent(view_, window, lParam));
     case WM_MOUSEWHEEL:
-        return consumedOr(fireMouseWheelEvent(view_, window, wParam, lParam));
+      return consumedOr(fireMouseWheelEvent(view_, window, wParam, lParam));
     case WM_SETFOCUS:
-        wkeSetFocus(view_);
-        return 0;
+      wkeSetFocus(view_);
+      return 0;
     case WM_KILLFOCUS:
-        wkeKillFocus(view_);
-        return 0;
+      wkeKillFocus(view_);
+      return 0;
     case WM_IME_STARTCOMPOSITION:
-        placeInputMethodWindows(view_, window);
-        return passOn();  // the input method still opens its windows
+      placeInputMethodWindows(view_, window);
+      return passOn();  // the input method still opens its windows
     case WM_SETCURSOR:
-        return consumedOr(fireSetCursor(view_, window));
+      return consumedOr(fireSetCursor(view_, window));
 
     default:
-        return passOn();
-    }
+      return passOn();
+  }
 }

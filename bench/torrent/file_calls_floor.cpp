@@ -50,7 +50,6 @@ int wmain(int argc, wchar_t** argv) {
   double trip = (benchNowMs() / 1000 - start) / trips;
   CloseHandle(event);
 
-  std::printf("%zu %.3f %.1f %.1f\n", paths.size(), files, files * 1e6 / static_cast<double>(paths.size()),
-              trip * 1e6);
+  std::printf("%zu %.3f %.1f %.1f\n", paths.size(), files, files * 1e6 / static_cast<double>(paths.size()), trip * 1e6);
   return 0;
 }

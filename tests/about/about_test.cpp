@@ -127,8 +127,7 @@ const Control* withText(const Observation& seen, const AnsiText& text) {
 }
 
 bool placed(const Control& control, int x, int y, int width, int height) {
-  return control.place.left == x && control.place.top == y &&
-         control.place.right - control.place.left == width &&
+  return control.place.left == x && control.place.top == y && control.place.right - control.place.left == width &&
          control.place.bottom - control.place.top == height;
 }
 

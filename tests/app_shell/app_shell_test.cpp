@@ -147,8 +147,8 @@ TEST(MainWindowShell, ProgramExitsWithZeroWhenClosed) {
   std::wstring command = L"\"" + folder + L"\\Larkspan.exe\"";
   STARTUPINFOW startup = {sizeof(startup)};
   PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                             &startup, &process));
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &process));
   HWND window = nullptr;
   for (int i = 0; i < 200 && !window; ++i) {
     Sleep(50);

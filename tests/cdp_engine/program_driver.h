@@ -30,79 +30,79 @@ bool fileExists(const std::wstring& path);
 std::string readFile(const std::wstring& path);
 
 struct RunFolderOptions {
-    bool withDownloadEngine = false;  // aria2c.exe: Debian's aria2c behind the run wrapper
+  bool withDownloadEngine = false;  // aria2c.exe: Debian's aria2c behind the run wrapper
 };
 
 class RunFolder {
-public:
-    explicit RunFolder(RunFolderOptions options);
-    ~RunFolder();
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-    const std::wstring& path() const { return path_; }
+ public:
+  explicit RunFolder(RunFolderOptions options);
+  ~RunFolder();
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+  const std::wstring& path() const { return path_; }
 
-private:
-    std::wstring path_;
+ private:
+  std::wstring path_;
 };
 
 struct Point {
-    int x = 0;
-    int y = 0;
+  int x = 0;
+  int y = 0;
 };
 
 class Program {
-public:
-    // Starts Larkspan.exe in `folder`; `environment` adds NAME=value pairs.
-    explicit Program(const RunFolder& folder, const std::vector<std::wstring>& environment = {});
-    ~Program();  // closes it (WM_CLOSE), ends it if it will not go
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
+ public:
+  // Starts Larkspan.exe in `folder`; `environment` adds NAME=value pairs.
+  explicit Program(const RunFolder& folder, const std::vector<std::wstring>& environment = {});
+  ~Program();  // closes it (WM_CLOSE), ends it if it will not go
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
-    bool started() const { return process_ != nullptr; }
-    // The main window, once it is there (waits up to `timeoutMs`).
-    HWND mainWindow(DWORD timeoutMs = 60000);
-    std::wstring caption();
-    // Waits until the caption is `text`.
-    bool waitForCaption(const std::wstring& text, DWORD timeoutMs);
-    // Closes the main window as a user does; true when the process ended.
-    bool close(DWORD timeoutMs = 30000);
-    bool running() const;
-    DWORD processId() const { return processId_; }
+  bool started() const { return process_ != nullptr; }
+  // The main window, once it is there (waits up to `timeoutMs`).
+  HWND mainWindow(DWORD timeoutMs = 60000);
+  std::wstring caption();
+  // Waits until the caption is `text`.
+  bool waitForCaption(const std::wstring& text, DWORD timeoutMs);
+  // Closes the main window as a user does; true when the process ended.
+  bool close(DWORD timeoutMs = 30000);
+  bool running() const;
+  DWORD processId() const { return processId_; }
 
-    void click(Point at);
-    void wheel(Point at, int delta);
-    void typeCharacters(const std::wstring& text);  // WM_CHAR each
-    void pressKey(unsigned virtualKey);             // WM_KEYDOWN then WM_KEYUP
+  void click(Point at);
+  void wheel(Point at, int delta);
+  void typeCharacters(const std::wstring& text);  // WM_CHAR each
+  void pressKey(unsigned virtualKey);             // WM_KEYDOWN then WM_KEYUP
 
-private:
-    HANDLE process_ = nullptr;
-    DWORD processId_ = 0;
-    HWND window_ = nullptr;
+ private:
+  HANDLE process_ = nullptr;
+  DWORD processId_ = 0;
+  HWND window_ = nullptr;
 };
 
 // A DevTools session of the test's own on the engine's page.
 class PageProbe {
-public:
-    PageProbe() = default;
-    // Attaches to the page target showing `url` (waits up to `timeoutMs`).
-    bool attach(const std::string& url, DWORD timeoutMs = 60000);
-    // The value of a script expression (promises awaited).
-    cdp::Json evaluate(const std::string& expression);
-    std::string text(const std::string& expression) { return evaluate(expression).text; }
-    double number(const std::string& expression) { return evaluate(expression).number; }
-    bool truth(const std::string& expression) { return evaluate(expression).boolean; }
-    // Waits until `expression` is true.
-    bool waitFor(const std::string& expression, DWORD timeoutMs);
-    // The centre of the first element matching `selector`, in client pixels.
-    Point center(const std::string& selector);
-    // Chromium's own rendering of the page, as RGBA.
-    bool screenshot(std::vector<uint8_t>& rgba, int& width, int& height);
-    int browserPort() const { return port_; }
+ public:
+  PageProbe() = default;
+  // Attaches to the page target showing `url` (waits up to `timeoutMs`).
+  bool attach(const std::string& url, DWORD timeoutMs = 60000);
+  // The value of a script expression (promises awaited).
+  cdp::Json evaluate(const std::string& expression);
+  std::string text(const std::string& expression) { return evaluate(expression).text; }
+  double number(const std::string& expression) { return evaluate(expression).number; }
+  bool truth(const std::string& expression) { return evaluate(expression).boolean; }
+  // Waits until `expression` is true.
+  bool waitFor(const std::string& expression, DWORD timeoutMs);
+  // The centre of the first element matching `selector`, in client pixels.
+  Point center(const std::string& selector);
+  // Chromium's own rendering of the page, as RGBA.
+  bool screenshot(std::vector<uint8_t>& rgba, int& width, int& height);
+  int browserPort() const { return port_; }
 
-private:
-    cdp::Connection connection_;
-    std::string session_;
-    int port_ = 0;
+ private:
+  cdp::Connection connection_;
+  std::string session_;
+  int port_ = 0;
 };
 
 // The client area of `window` as the screen shows it, as RGBA.
@@ -116,20 +116,20 @@ std::string aria2Call(const std::string& method, const std::string& paramsJson);
 
 // Serves `body` at http://127.0.0.1:<port>/<name> until destroyed.
 class FileServer {
-public:
-    FileServer(std::string name, std::string body);
-    ~FileServer();
-    FileServer(const FileServer&) = delete;
-    FileServer& operator=(const FileServer&) = delete;
-    std::string url() const;
+ public:
+  FileServer(std::string name, std::string body);
+  ~FileServer();
+  FileServer(const FileServer&) = delete;
+  FileServer& operator=(const FileServer&) = delete;
+  std::string url() const;
 
-private:
-    void serve();
-    std::string name_;
-    std::string body_;
-    uintptr_t listener_ = ~uintptr_t(0);
-    int port_ = 0;
-    HANDLE thread_ = nullptr;
+ private:
+  void serve();
+  std::string name_;
+  std::string body_;
+  uintptr_t listener_ = ~uintptr_t(0);
+  int port_ = 0;
+  HANDLE thread_ = nullptr;
 };
 
 }  // namespace lktest

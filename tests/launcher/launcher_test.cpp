@@ -19,8 +19,7 @@ const wchar_t kFakeEngine[] = L"fake_engine.exe";
 class Launcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(processIdsNamed(L"aria2c.exe").empty())
-        << "an aria2c.exe from an earlier test still runs";
+    ASSERT_TRUE(processIdsNamed(L"aria2c.exe").empty()) << "an aria2c.exe from an earlier test still runs";
   }
 
   // Calls the launcher as start-up does: the run directory is also the
@@ -76,8 +75,7 @@ TEST_F(Launcher, StartsTheEngineHiddenFromARunDirectoryWithBlanksAndChineseChara
 
 // A running engine counts whatever the letter case of its file name and
 // whichever folder it was started from.
-class LauncherWithEngineRunning : public Launcher,
-                                  public ::testing::WithParamInterface<const wchar_t*> {};
+class LauncherWithEngineRunning : public Launcher, public ::testing::WithParamInterface<const wchar_t*> {};
 
 TEST_P(LauncherWithEngineRunning, StartsNoSecondEngine) {
   ScratchFolder elsewhere(L"另一个 文件夹");

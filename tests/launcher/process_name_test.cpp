@@ -21,12 +21,25 @@ TEST(LowerAsciiLetters, FoldsOnlyAsciiCapitals) {
   const Folding table[] = {
       {"ARIA2C.EXE", "aria2c.exe"},
       {"aRiA2c.ExE", "aria2c.exe"},
-      {"@[`{", "@[`{"},                          // the neighbours of A-Z and a-z
+      {"@[`{", "@[`{"},  // the neighbours of A-Z and a-z
       {"", ""},
-      {"\x81" "A" "B.EXE", "\x81" "A" "b.exe"},  // trail byte 'A' stays
-      {"\xC4\xE3" "A", "\xC4\xE3" "a"},          // a common character, then a letter
-      {"X\x81" "Z\x81" "ZZ", "x\x81" "Z\x81" "Zz"},
-      {"AB\x81", "ab\x81"},                      // a lead byte cut short at the end
+      {"\x81"
+       "A"
+       "B.EXE",
+       "\x81"
+       "A"
+       "b.exe"},  // trail byte 'A' stays
+      {"\xC4\xE3"
+       "A",
+       "\xC4\xE3"
+       "a"},  // a common character, then a letter
+      {"X\x81"
+       "Z\x81"
+       "ZZ",
+       "x\x81"
+       "Z\x81"
+       "Zz"},
+      {"AB\x81", "ab\x81"},  // a lead byte cut short at the end
   };
   for (const Folding& row : table) {
     EXPECT_EQ(lowerAsciiLetters(row.text), row.lowered) << "for \"" << row.text << "\"";
@@ -51,18 +64,31 @@ TEST(IsProcessRunning, ComparesNamesAsTheTableSays) {
   ASSERT_TRUE(waitForRecord(engine, record, 15000));
 
   const Query table[] = {
-      {DOWNLOAD "\x81" "AQ.exe", false, true},
-      {DOWNLOAD "\x81" "AQ.exe", true, true},
-      {DOWNLOAD "\x81" "Aq.EXE", false, true},   // ASCII letters fold
-      {DOWNLOAD "\x81" "Aq.exe", true, false},   // ... but not when exact
-      {DOWNLOAD "\x81" "aQ.exe", false, false},  // 0x8161 is another character
-      {DOWNLOAD "\x81" "aQ.exe", true, false},
-      {"\x81" "AQ.exe", false, false},           // whole names only
+      {DOWNLOAD "\x81"
+                "AQ.exe",
+       false, true},
+      {DOWNLOAD "\x81"
+                "AQ.exe",
+       true, true},
+      {DOWNLOAD "\x81"
+                "Aq.EXE",
+       false, true},  // ASCII letters fold
+      {DOWNLOAD "\x81"
+                "Aq.exe",
+       true, false},  // ... but not when exact
+      {DOWNLOAD "\x81"
+                "aQ.exe",
+       false, false},  // 0x8161 is another character
+      {DOWNLOAD "\x81"
+                "aQ.exe",
+       true, false},
+      {"\x81"
+       "AQ.exe",
+       false, false},  // whole names only
       {DOWNLOAD "\x81", false, false},
   };
   for (const Query& row : table) {
-    EXPECT_EQ(isProcessRunning(row.name, row.exact), row.found)
-        << "for \"" << row.name << "\", exact " << row.exact;
+    EXPECT_EQ(isProcessRunning(row.name, row.exact), row.found) << "for \"" << row.name << "\", exact " << row.exact;
   }
 }
 

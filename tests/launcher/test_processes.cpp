@@ -2,7 +2,6 @@
 
 #include <tlhelp32.h>
 
-
 namespace test_support {
 
 void endProcess(DWORD processId);
@@ -128,8 +127,8 @@ bool ChildProcess::start(const std::wstring& commandLine, const std::wstring& cu
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION started = {};
-  if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      currentDirectory.c_str(), &startup, &started)) {
+  if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, currentDirectory.c_str(), &startup,
+                      &started)) {
     return false;
   }
   CloseHandle(started.hThread);
@@ -138,9 +137,7 @@ bool ChildProcess::start(const std::wstring& commandLine, const std::wstring& cu
   return true;
 }
 
-bool ChildProcess::running() const {
-  return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
-}
+bool ChildProcess::running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
 bool ChildProcess::waitForExit(DWORD timeoutMs) const {
   return process_ && WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
@@ -187,8 +184,7 @@ HWND ChildProcess::waitForWindow(const std::wstring& caption, DWORD timeoutMs) c
 std::wstring windowText(HWND window) {
   wchar_t text[4096] = {};
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text),
-                           SMTO_ABORTIFHUNG, 5000, &copied)) {
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied)) {
     return std::wstring();
   }
   return text;

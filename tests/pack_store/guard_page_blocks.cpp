@@ -16,9 +16,7 @@ GuardPageBlocks::~GuardPageBlocks() {
   for (auto& [block, region] : regions_) VirtualFree(region, 0, MEM_RELEASE);
 }
 
-PackBlockAllocator GuardPageBlocks::allocator() {
-  return {.allocate = allocate, .release = release, .context = this};
-}
+PackBlockAllocator GuardPageBlocks::allocator() { return {.allocate = allocate, .release = release, .context = this}; }
 
 // Layout of the reserved region: guard page, committed pages, guard page.
 // The block sits at the end of the committed pages (afterBlock) or at their

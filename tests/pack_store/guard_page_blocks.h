@@ -12,7 +12,7 @@
 enum class GuardSide { afterBlock, beforeBlock };
 
 class GuardPageBlocks {
-public:
+ public:
   explicit GuardPageBlocks(GuardSide side) : side_(side) {}
   GuardPageBlocks(const GuardPageBlocks&) = delete;
   GuardPageBlocks& operator=(const GuardPageBlocks&) = delete;
@@ -22,7 +22,7 @@ public:
   size_t liveBlocks() const { return regions_.size(); }
   size_t allocations() const { return allocations_; }
 
-private:
+ private:
   static uint8_t* allocate(size_t size, void* context);
   static void release(uint8_t* block, void* context);
 

@@ -52,7 +52,7 @@ std::optional<std::vector<ExpectedMember>> referenceParse(const ByteArray& pack)
 }
 
 class Mutator {
-public:
+ public:
   Mutator(uint32_t seed, std::vector<size_t> fieldOffsets) : random_(seed), fieldOffsets_(std::move(fieldOffsets)) {}
 
   void mutate(ByteArray& pack) {
@@ -60,43 +60,45 @@ public:
     for (int round = 0; round < rounds; ++round) mutateOnce(pack);
   }
 
-private:
+ private:
   size_t pick(size_t bound) { return bound == 0 ? 0 : std::uniform_int_distribution<size_t>(0, bound - 1)(random_); }
 
   int32_t interestingValue(const ByteArray& pack) {
     const int32_t size = int32_t(pack.size());
-    const int32_t values[] = {0, 1, 2, -1, -2, 16, 0xFFFF, 0x10000, INT32_MIN, INT32_MAX,
-                              size, size - 1, size + 1, size - 16, size / 2, int32_t(pick(64))};
+    const int32_t values[] = {0,         1,         2,    -1,       -2,       16,        0xFFFF,   0x10000,
+                              INT32_MIN, INT32_MAX, size, size - 1, size + 1, size - 16, size / 2, int32_t(pick(64))};
     return values[pick(std::size(values))];
   }
 
   void mutateOnce(ByteArray& pack) {
     switch (pick(8)) {
-    case 0:
-      if (!pack.empty()) pack[pick(pack.size())] ^= uint8_t(1u << pick(8));
-      break;
-    case 1:
-      if (!pack.empty()) pack[pick(pack.size())] = uint8_t(pick(256));
-      break;
-    case 2:  // zero bytes end names: add or remove one
-      if (!pack.empty()) pack[pick(pack.size())] = pick(2) ? 0 : 'x';
-      break;
-    case 3:
-    case 4: {  // a header or size field, or anywhere
-      size_t at = pick(3) ? fieldOffsets_[pick(fieldOffsets_.size())] : pick(pack.size());
-      if (at + 4 <= pack.size()) putInt32(pack, at, interestingValue(pack));
-      break;
-    }
-    case 5:
-      pack.resize(pick(pack.size() + 1));
-      break;
-    case 6:
-      for (size_t n = 1 + pick(16); n > 0; --n) pack.push_back(uint8_t(pick(256)));
-      break;
-    case 7:  // shift everything after a point
-      if (pick(2) && !pack.empty()) pack.erase(pack.begin() + pick(pack.size()));
-      else pack.insert(pack.begin() + pick(pack.size() + 1), uint8_t(pick(256)));
-      break;
+      case 0:
+        if (!pack.empty()) pack[pick(pack.size())] ^= uint8_t(1u << pick(8));
+        break;
+      case 1:
+        if (!pack.empty()) pack[pick(pack.size())] = uint8_t(pick(256));
+        break;
+      case 2:  // zero bytes end names: add or remove one
+        if (!pack.empty()) pack[pick(pack.size())] = pick(2) ? 0 : 'x';
+        break;
+      case 3:
+      case 4: {  // a header or size field, or anywhere
+        size_t at = pick(3) ? fieldOffsets_[pick(fieldOffsets_.size())] : pick(pack.size());
+        if (at + 4 <= pack.size()) putInt32(pack, at, interestingValue(pack));
+        break;
+      }
+      case 5:
+        pack.resize(pick(pack.size() + 1));
+        break;
+      case 6:
+        for (size_t n = 1 + pick(16); n > 0; --n) pack.push_back(uint8_t(pick(256)));
+        break;
+      case 7:  // shift everything after a point
+        if (pick(2) && !pack.empty())
+          pack.erase(pack.begin() + pick(pack.size()));
+        else
+          pack.insert(pack.begin() + pick(pack.size() + 1), uint8_t(pick(256)));
+        break;
     }
   }
 
@@ -114,7 +116,8 @@ void exerciseMembers(PackStore& store, const ByteArray& pack, const std::vector<
     ASSERT_EQ(store.memberName(index), member.name);
     ASSERT_EQ(store.memberSize(index), int32_t(member.size));
     ByteArray read;
-    for (ByteArray chunk; !(chunk = store.readMember(index, 7)).empty();) read.insert(read.end(), chunk.begin(), chunk.end());
+    for (ByteArray chunk; !(chunk = store.readMember(index, 7)).empty();)
+      read.insert(read.end(), chunk.begin(), chunk.end());
     ASSERT_EQ(read, bytes);
     EXPECT_TRUE(store.readMember(index, INT32_MAX).empty());
     EXPECT_EQ(store.seekMember(index, 1, 1), -1);

@@ -15,7 +15,9 @@
 namespace {
 
 // A trail byte equal to '\\': 0x81 0x5C is one GBK character.
-const AnsiText kDoubleByteName = "dir\\\x81\x5C" "name.txt";
+const AnsiText kDoubleByteName =
+    "dir\\\x81\x5C"
+    "name.txt";
 
 std::vector<PackMember> sampleMembers() {
   return {
@@ -29,7 +31,7 @@ std::vector<PackMember> sampleMembers() {
 }
 
 class LoadedStore : public testing::Test {
-protected:
+ protected:
   void SetUp() override { ASSERT_TRUE(store.loadPack(pack)); }
   uint32_t handle(int32_t index) const { return (uint32_t{store.storeIdentifier()} << 16) | uint32_t(index); }
   int32_t positionOf(int32_t index) { return store.seekMember(index, 0, 1); }
@@ -51,16 +53,16 @@ TEST_F(LoadedStore, ListsEveryMemberInTableOrder) {
 }
 
 TEST_F(LoadedStore, OpensByExactNameFirstMatchWins) {
-  struct Case { AnsiText name; int32_t index; };
+  struct Case {
+    AnsiText name;
+    int32_t index;
+  };
   const Case cases[] = {
-      {"index.html", 1},          // the first of the two, not member 5
-      {"css\\skin\\main.css", 2},
-      {"", 3},
-      {"Index.html", 0},          // letter case counts
-      {"INDEX.HTML", 0},
-      {"index.htm", 0},
-      {"index.html ", 0},
-      {"main.css", 0},            // the whole name, not its file part
+      {"index.html", 1},  // the first of the two, not member 5
+      {"css\\skin\\main.css", 2}, {"", 3},
+      {"Index.html", 0},  // letter case counts
+      {"INDEX.HTML", 0},          {"index.htm", 0},
+      {"index.html ", 0},         {"main.css", 0},  // the whole name, not its file part
       {"empty.bin", 6},
   };
   for (const Case& c : cases) {
@@ -73,12 +75,16 @@ TEST_F(LoadedStore, OpensByExactNameFirstMatchWins) {
 TEST_F(LoadedStore, HandlesCarryTheStoreIdentifier) {
   const uint32_t id = store.storeIdentifier();
   const uint32_t otherId = (id + 1) & 0xFFFF;
-  struct Case { uint32_t handle; int32_t index; bool valid; };
+  struct Case {
+    uint32_t handle;
+    int32_t index;
+    bool valid;
+  };
   const Case cases[] = {
       {(id << 16) | 1, 1, true},
       {(id << 16) | 6, 6, true},
-      {(id << 16) | 0, 0, false},       // index 0 is no member
-      {(id << 16) | 7, 7, false},       // past the last member
+      {(id << 16) | 0, 0, false},  // index 0 is no member
+      {(id << 16) | 7, 7, false},  // past the last member
       {(id << 16) | 0xFFFF, 0xFFFF, false},
       {(otherId << 16) | 1, 0, false},  // another store's handle
       {1, id == 0 ? 1 : 0, id == 0},
@@ -91,12 +97,17 @@ TEST_F(LoadedStore, HandlesCarryTheStoreIdentifier) {
 }
 
 TEST_F(LoadedStore, FileNameIsThePartAfterTheLastBackslash) {
-  struct Case { int32_t index; AnsiText fileName; };
+  struct Case {
+    int32_t index;
+    AnsiText fileName;
+  };
   const Case cases[] = {
-      {1, "index.html"},            // no backslash: the whole name
-      {2, "main.css"},              // three components: the third
-      {3, ""},                      // empty name
-      {4, "\x81\x5C" "name.txt"},   // 0x5C inside a double-byte character is no separator
+      {1, "index.html"},  // no backslash: the whole name
+      {2, "main.css"},    // three components: the third
+      {3, ""},            // empty name
+      {4,
+       "\x81\x5C"
+       "name.txt"},  // 0x5C inside a double-byte character is no separator
       {0, ""},
       {7, ""},
   };
@@ -108,14 +119,32 @@ TEST_F(LoadedStore, FileNameIsThePartAfterTheLastBackslash) {
 
 TEST_F(LoadedStore, SeekStaysWithinTheMember) {
   // Member 1 is 300 bytes long; every row starts at position 100.
-  struct Case { int32_t offset; int32_t origin; int32_t result; int32_t positionAfter; };
+  struct Case {
+    int32_t offset;
+    int32_t origin;
+    int32_t result;
+    int32_t positionAfter;
+  };
   const Case cases[] = {
-      {0, 2, 300, 300},   {-10, 2, 290, 290},  {-300, 2, 0, 0},
-      {50, 1, 150, 150},  {-100, 1, 0, 0},     {0, 0, 0, 0},     {300, 0, 300, 300},
+      {0, 2, 300, 300},
+      {-10, 2, 290, 290},
+      {-300, 2, 0, 0},
+      {50, 1, 150, 150},
+      {-100, 1, 0, 0},
+      {0, 0, 0, 0},
+      {300, 0, 300, 300},
       // Refused, position unchanged:
-      {0, 3, -1, 100},    {0, -1, -1, 100},    {1, 2, -1, 100},  {-301, 2, -1, 100},
-      {-101, 1, -1, 100}, {201, 1, -1, 100},   {-1, 0, -1, 100}, {301, 0, -1, 100},
-      {INT32_MAX, 1, -1, 100}, {INT32_MIN, 2, -1, 100}, {INT32_MAX, 2, -1, 100},
+      {0, 3, -1, 100},
+      {0, -1, -1, 100},
+      {1, 2, -1, 100},
+      {-301, 2, -1, 100},
+      {-101, 1, -1, 100},
+      {201, 1, -1, 100},
+      {-1, 0, -1, 100},
+      {301, 0, -1, 100},
+      {INT32_MAX, 1, -1, 100},
+      {INT32_MIN, 2, -1, 100},
+      {INT32_MAX, 2, -1, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "offset " << c.offset << " origin " << c.origin);
@@ -126,11 +155,14 @@ TEST_F(LoadedStore, SeekStaysWithinTheMember) {
 }
 
 TEST_F(LoadedStore, ReadReturnsTheBytesThereAndAdvancesByThem) {
-  struct Case { int32_t start; int32_t count; int32_t returned; };
+  struct Case {
+    int32_t start;
+    int32_t count;
+    int32_t returned;
+  };
   const Case cases[] = {
-      {0, 0, 0},   {0, 10, 10},   {0, 300, 300}, {290, 10, 10},
-      {295, 10, 5},                        // near the end: what is there
-      {300, 10, 0}, {0, INT32_MAX, 300}, {0, -1, 0}, {5, INT32_MIN, 0},
+      {0, 0, 0},    {0, 10, 10},         {0, 300, 300}, {290, 10, 10},     {295, 10, 5},  // near the end: what is there
+      {300, 10, 0}, {0, INT32_MAX, 300}, {0, -1, 0},    {5, INT32_MIN, 0},
   };
   const ByteArray& data = members[0].data;
   for (const Case& c : cases) {
@@ -212,9 +244,12 @@ TEST(PackStoreIdentifiers, EachStoreTakesTheNextLowerIdentifier) {
 }
 
 TEST(PackStoreSample, IsAFixedWindowOfThePackClippedToTheBlock) {
-  struct Case { size_t memberSize; size_t sampleSize; };
+  struct Case {
+    size_t memberSize;
+    size_t sampleSize;
+  };
   const Case cases[] = {
-      {100, 0},            // the pack ends before byte 962
+      {100, 0},                 // the pack ends before byte 962
       {2000, 2000 + 66 - 962},  // the data of "a" begins at 66
       {30000, 20583},
   };
@@ -269,8 +304,7 @@ const MalformedCase kMalformedPacks[] = {
        p.resize(16 + m[0].name.size() + 5);
        putInt32(p, 12, 1);
      }},
-    {"second entry cut in its size field",
-     [](ByteArray& p, auto& m) { p.resize(sizeFieldOffset(m, 2) + 2); }},
+    {"second entry cut in its size field", [](ByteArray& p, auto& m) { p.resize(sizeFieldOffset(m, 2) + 2); }},
     {"data offset inside the table", [](ByteArray& p, auto& m) { putInt32(p, 8, int32_t(tableEnd(m)) - 1); }},
     {"data offset inside the header", [](ByteArray& p, auto&) { putInt32(p, 8, 8); }},
     {"data offset negative", [](ByteArray& p, auto&) { putInt32(p, 8, -1); }},
@@ -279,8 +313,7 @@ const MalformedCase kMalformedPacks[] = {
     {"data offset INT32_MAX", [](ByteArray& p, auto&) { putInt32(p, 8, INT32_MAX); }},
     {"last size one past the end",
      [](ByteArray& p, auto& m) { putInt32(p, sizeFieldOffset(m, 2), int32_t(m[1].data.size()) + 1); }},
-    {"first size past the end",
-     [](ByteArray& p, auto& m) { putInt32(p, sizeFieldOffset(m, 1), int32_t(p.size())); }},
+    {"first size past the end", [](ByteArray& p, auto& m) { putInt32(p, sizeFieldOffset(m, 1), int32_t(p.size())); }},
     {"pack one byte short", [](ByteArray& p, auto&) { p.pop_back(); }},
     {"sizes whose sum overflows",
      [](ByteArray& p, auto& m) {
@@ -301,7 +334,8 @@ TEST(PackStoreRefusal, MalformedPacksAreRefusedAndALaterGoodPackLoads) {
   const ByteArray good = buildPack(members);
   for (GuardSide side : {GuardSide::afterBlock, GuardSide::beforeBlock}) {
     for (const MalformedCase& c : kMalformedPacks) {
-      SCOPED_TRACE(testing::Message() << c.what << (side == GuardSide::afterBlock ? " (guard after)" : " (guard before)"));
+      SCOPED_TRACE(testing::Message() << c.what
+                                      << (side == GuardSide::afterBlock ? " (guard after)" : " (guard before)"));
       ByteArray bad = good;
       c.mutate(bad, members);
       GuardPageBlocks blocks(side);
@@ -326,15 +360,19 @@ TEST(PackStoreRefusal, EmptyPackIsRefused) {
 }
 
 TEST(PackStoreRefusal, FailedAllocationIsRefused) {
-  PackStore store({.allocate = [](size_t, void*) -> uint8_t* { return nullptr; },
-                   .release = [](uint8_t*, void*) {}});
+  PackStore store({.allocate = [](size_t, void*) -> uint8_t* { return nullptr; }, .release = [](uint8_t*, void*) {}});
   EXPECT_FALSE(store.loadPack(buildPack(twoMembers())));
   EXPECT_EQ(store.memberCount(), 0);
 }
 
 // Packs at the edges of the limits are still good.
 TEST(PackStoreLimits, PacksAtTheEdgesLoad) {
-  struct Case { const char* what; std::vector<PackMember> members; size_t filler; size_t trailing; };
+  struct Case {
+    const char* what;
+    std::vector<PackMember> members;
+    size_t filler;
+    size_t trailing;
+  };
   const Case cases[] = {
       {"no filler: data right after the table", twoMembers(), 0, 0},
       {"bytes after the last member", twoMembers(), 32, 7},

@@ -29,7 +29,10 @@ ByteArray readFile(const std::filesystem::path& path) {
 TEST(PackTool, BuiltPackRoundTrips) {
   const ByteArray pack = readFile(besideThisProgram(L"pack_store_fixture.pack"));
   const std::filesystem::path sources = besideThisProgram(L"pack_store_fixtures");
-  struct Member { AnsiText name; const wchar_t* source; };
+  struct Member {
+    AnsiText name;
+    const wchar_t* source;
+  };
   const Member members[] = {
       {"index.html", L"index.html"},
       {"css\\skin\\main.css", L"main.css"},

@@ -46,8 +46,8 @@ TEST(ProgramPack, LoadsIntoTheProgramsStoreAsOnePage) {
   EXPECT_EQ(store.seekMember(1, 0, 2), store.memberSize(1));
 
   // Handles around the program's identifier.
-  EXPECT_EQ(store.indexOfHandle(0xFFFF0000u), 0);          // index 0 is no member
-  EXPECT_EQ(store.indexOfHandle(0xFFFFFFFFu), 0xFFFF);     // INVALID_HANDLE_VALUE's bits
+  EXPECT_EQ(store.indexOfHandle(0xFFFF0000u), 0);       // index 0 is no member
+  EXPECT_EQ(store.indexOfHandle(0xFFFFFFFFu), 0xFFFF);  // INVALID_HANDLE_VALUE's bits
   EXPECT_FALSE(store.isValidIndex(store.indexOfHandle(0xFFFFFFFFu)));
   EXPECT_EQ(store.indexOfHandle(0xFFFE0001u), 0);
 

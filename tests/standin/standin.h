@@ -24,22 +24,22 @@
 namespace standin {
 
 struct Registration {
-    void* routine = nullptr;
-    intptr_t parameter = 0;
+  void* routine = nullptr;
+  intptr_t parameter = 0;
 };
 
 struct View {
-    std::map<std::string, intptr_t> userKeys;
-    std::map<std::string, Registration> events;  // by registration function name
-    HWND host = nullptr;
-    bool transparent = false;
-    int width = 0;
-    int height = 0;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previousBitmap = nullptr;
-    std::wstring title;
-    bool dirty = false;
+  std::map<std::string, intptr_t> userKeys;
+  std::map<std::string, Registration> events;  // by registration function name
+  HWND host = nullptr;
+  bool transparent = false;
+  int width = 0;
+  int height = 0;
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ previousBitmap = nullptr;
+  std::wstring title;
+  bool dirty = false;
 };
 
 // ---- call record (call_log.cpp) ----
@@ -54,7 +54,7 @@ bool scriptedResult(const std::string& function, intptr_t& result);
 std::string utf8(const wchar_t* text);
 
 // ---- engine state (engine_state.cpp) ----
-View* findView(intptr_t handle);   // null for 0 or a destroyed view
+View* findView(intptr_t handle);  // null for 0 or a destroyed view
 View* createView();
 void destroyView(View* view);
 void resizeSurface(View& view, int width, int height);
@@ -72,11 +72,11 @@ intptr_t callRoutine(void* routine, std::initializer_list<intptr_t> words);
 intptr_t fireEvent(View& view, const std::string& registration, std::initializer_list<intptr_t> words);
 
 struct FileSystem {
-    void* open = nullptr;
-    void* close = nullptr;
-    void* size = nullptr;
-    void* read = nullptr;
-    void* seek = nullptr;
+  void* open = nullptr;
+  void* close = nullptr;
+  void* size = nullptr;
+  void* read = nullptr;
+  void* seek = nullptr;
 };
 FileSystem& fileSystem();
 

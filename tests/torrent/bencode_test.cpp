@@ -112,7 +112,8 @@ TEST_P(Encoding, WritesExactBytesAndItsOwnLength) {
 INSTANTIATE_TEST_SUITE_P(Table, Encoding, testing::ValuesIn(kEncodingCases),
                          [](const testing::TestParamInfo<EncodingCase>& info) {
                            std::string name;
-                           for (char c : std::string(info.param.name)) name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : std::string(info.param.name))
+                             name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 

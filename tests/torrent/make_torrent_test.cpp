@@ -47,7 +47,7 @@ struct StatusCase {
   int kind;
   std::wstring source;  // relative to the test folder; "" passes an empty path
   AnsiText trackers;
-  std::wstring save;    // relative; "" passes an empty path
+  std::wstring save;  // relative; "" passes an empty path
   int pieceSizeIndex;
   int expected;
 };
@@ -99,7 +99,9 @@ TEST_P(Status, IsReturnedAndNothingIsWrittenOnFailure) {
   ASSERT_NE(lockedFile, INVALID_HANDLE_VALUE);
   ASSERT_NE(lockedFolder, INVALID_HANDLE_VALUE);
 
-  auto path = [&](const std::wstring& relative) { return relative.empty() ? AnsiText() : toAnsi((folder / relative).c_str()); };
+  auto path = [&](const std::wstring& relative) {
+    return relative.empty() ? AnsiText() : toAnsi((folder / relative).c_str());
+  };
   int status = makeTorrent(c.kind, path(c.source), c.trackers, path(c.save), c.pieceSizeIndex, "");
   CloseHandle(lockedFile);
   CloseHandle(lockedFolder);
@@ -116,7 +118,8 @@ TEST_P(Status, IsReturnedAndNothingIsWrittenOnFailure) {
 INSTANTIATE_TEST_SUITE_P(Table, Status, testing::ValuesIn(kStatusCases),
                          [](const testing::TestParamInfo<StatusCase>& info) {
                            std::string name;
-                           for (char ch : std::string(info.param.name)) name += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           for (char ch : std::string(info.param.name))
+                             name += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return name;
                          });
 
@@ -132,9 +135,9 @@ TEST(MakeTorrent, MessagesForEveryStatus) {
 
 TEST(MakeTorrent, FolderWithChineseNamesSubFoldersEmptyAndHiddenFiles) {
   TestFolder folder;
-  const std::wstring source = L"\u6570\u636e\u96c6";  // 数据集
-  folder.writeFile(source + L"\\\u8bf4\u660e.txt", patternBytes(40000, 1));                  // 说明.txt
-  folder.writeFile(source + L"\\\u4e2d\u6587\\\u56fe\u7247.jpg", patternBytes(100000, 2));   // 中文\图片.jpg
+  const std::wstring source = L"\u6570\u636e\u96c6";                                        // 数据集
+  folder.writeFile(source + L"\\\u8bf4\u660e.txt", patternBytes(40000, 1));                 // 说明.txt
+  folder.writeFile(source + L"\\\u4e2d\u6587\\\u56fe\u7247.jpg", patternBytes(100000, 2));  // 中文\图片.jpg
   folder.writeFile(source + L"\\\u4e2d\u6587\\empty.txt", {});
   folder.writeFile(source + L"\\.hidden", patternBytes(3, 3));
   folder.writeFile(source + L"\\plain\\deep\\z.bin", patternBytes(32768, 4));
@@ -232,12 +235,8 @@ struct TrackerCase {
 
 TEST(MakeTorrent, TrackerListsAndComments) {
   const TrackerCase cases[] = {
-      {"A;B", "A", true, {"A", "B"}},
-      {"A", "A", false, {}},
-      {"A;", "A", true, {"A"}},
-      {";B", "", true, {"B"}},
-      {";", "", true, {}},
-      {" A ;\r\nB", " A ", true, {" A ", "\r\nB"}},
+      {"A;B", "A", true, {"A", "B"}}, {"A", "A", false, {}}, {"A;", "A", true, {"A"}},
+      {";B", "", true, {"B"}},        {";", "", true, {}},   {" A ;\r\nB", " A ", true, {" A ", "\r\nB"}},
   };
   TestFolder folder;
   folder.writeFile(L"f.bin", patternBytes(10, 1));
@@ -259,11 +258,11 @@ TEST(MakeTorrent, TrackerListsAndComments) {
 struct NameCase {
   const char* label;
   int kind;
-  std::wstring source;      // made under the test folder
-  std::wstring sourceArg;   // as passed, relative to the test folder
-  std::wstring saveArg;     // as passed, relative to the test folder
+  std::wstring source;     // made under the test folder
+  std::wstring sourceArg;  // as passed, relative to the test folder
+  std::wstring saveArg;    // as passed, relative to the test folder
   AnsiText name;
-  std::wstring output;      // where the torrent must appear, relative
+  std::wstring output;  // where the torrent must appear, relative
 };
 
 TEST(MakeTorrent, NamesAndOutputPaths) {
@@ -275,8 +274,7 @@ TEST(MakeTorrent, NamesAndOutputPaths) {
       {"folder with a final backslash", 1, L"Season.1\\e1.mkv", L"Season.1\\", L"out\\", "Season",
        L"out\\Season.torrent"},
       // 運 and 錦 end in the byte 0x5C, the same as "\": they are not separators.
-      {"double-byte name ending in 0x5C", 1, L"\u904b\\e1.mkv", L"\u904b", L"out", "\xdf\x5c",
-       L"out\\\u904b.torrent"},
+      {"double-byte name ending in 0x5C", 1, L"\u904b\\e1.mkv", L"\u904b", L"out", "\xdf\x5c", L"out\\\u904b.torrent"},
       {"save folder ending in 0x5C", 2, L"README", L"README", L"\u9326", "README", L"\u9326\\README.torrent"},
   };
   for (const auto& c : cases) {

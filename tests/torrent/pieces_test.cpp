@@ -32,26 +32,50 @@ const PieceCase kPieceCases[] = {
     {"single file of exactly two pieces", true, {{L"f.bin", 128}}, 64, {L"f.bin"}, 2},
     {"one byte more makes a third piece", true, {{L"f.bin", 129}}, 64, {L"f.bin"}, 3},
     {"half a piece then a whole piece", false, {{L"a", 32}, {L"b", 64}}, 64, {L"a", L"b"}, 2},
-    {"one piece spans several files", false,
-     {{L"1", 10}, {L"2", 20}, {L"3", 5}, {L"4", 100}}, 64, {L"1", L"2", L"3", L"4"}, 3},
-    {"empty files contribute no bytes", false,
-     {{L"a", 0}, {L"b", 70}, {L"c", 0}, {L"d", 58}, {L"e", 0}}, 64, {L"a", L"b", L"c", L"d", L"e"}, 2},
+    {"one piece spans several files",
+     false,
+     {{L"1", 10}, {L"2", 20}, {L"3", 5}, {L"4", 100}},
+     64,
+     {L"1", L"2", L"3", L"4"},
+     3},
+    {"empty files contribute no bytes",
+     false,
+     {{L"a", 0}, {L"b", 70}, {L"c", 0}, {L"d", 58}, {L"e", 0}},
+     64,
+     {L"a", L"b", L"c", L"d", L"e"},
+     2},
     {"files ending on piece boundaries", false, {{L"a", 64}, {L"b", 128}}, 64, {L"a", L"b"}, 3},
     {"only empty files give no digest", false, {{L"a", 0}, {L"sub\\b", 0}}, 64, {L"a", L"sub\\b"}, 0},
-    {"sub-folders are walked where they stand", false,
-     {{L"b.txt", 40}, {L"a\\x", 30}, {L"C\\y", 50}, {L"a\\d\\z", 20}}, 64,
-     {L"a\\d\\z", L"a\\x", L"b.txt", L"C\\y"}, 3},
+    {"sub-folders are walked where they stand",
+     false,
+     {{L"b.txt", 40}, {L"a\\x", 30}, {L"C\\y", 50}, {L"a\\d\\z", 20}},
+     64,
+     {L"a\\d\\z", L"a\\x", L"b.txt", L"C\\y"},
+     3},
     // Pieces are read and handed over several to a buffer: many buffers'
     // worth of small pieces ending in a short one, and large pieces that fill
     // a buffer each (digested two buffers at a time).
     {"small pieces pass through every buffer many times", true, {{L"f.bin", (20 << 20) + 5}}, 32768, {L"f.bin"}, 641},
     {"large pieces one to a buffer", true, {{L"f.bin", (6 << 20) + 1}}, 2 << 20, {L"f.bin"}, 4},
     // Many files, one of them spanning several pieces.
-    {"many small files and a large one", false,
-     {{L"f00", 0}, {L"f01", 37}, {L"f02", 74}, {L"f03", 11}, {L"f04", 48}, {L"f05", 85}, {L"f06", 22},
-      {L"f07", 59}, {L"f08", 96}, {L"f09", 33}, {L"f10", 0}, {L"g-large", (1 << 20) + 5}, {L"h", 70}},
+    {"many small files and a large one",
+     false,
+     {{L"f00", 0},
+      {L"f01", 37},
+      {L"f02", 74},
+      {L"f03", 11},
+      {L"f04", 48},
+      {L"f05", 85},
+      {L"f06", 22},
+      {L"f07", 59},
+      {L"f08", 96},
+      {L"f09", 33},
+      {L"f10", 0},
+      {L"g-large", (1 << 20) + 5},
+      {L"h", 70}},
      65536,
-     {L"f00", L"f01", L"f02", L"f03", L"f04", L"f05", L"f06", L"f07", L"f08", L"f09", L"f10", L"g-large", L"h"}, 17},
+     {L"f00", L"f01", L"f02", L"f03", L"f04", L"f05", L"f06", L"f07", L"f08", L"f09", L"f10", L"g-large", L"h"},
+     17},
 };
 
 ByteArray contentOf(const FixtureFile& file) {
@@ -96,7 +120,8 @@ TEST_P(Pieces, DigestsMatchTheStreamCutIntoPieces) {
     std::vector<std::wstring> order;
     for (const auto& entry : files) {
       std::wstring relative;
-      for (size_t i = 1; i < entry.wideComponents.size(); ++i) relative += (i > 1 ? L"\\" : L"") + entry.wideComponents[i];
+      for (size_t i = 1; i < entry.wideComponents.size(); ++i)
+        relative += (i > 1 ? L"\\" : L"") + entry.wideComponents[i];
       order.push_back(relative);
       total += entry.size;
       EXPECT_EQ(entry.components.front(), "src-as-given");
@@ -123,7 +148,8 @@ TEST_P(Pieces, DigestsMatchTheStreamCutIntoPieces) {
 INSTANTIATE_TEST_SUITE_P(Table, Pieces, testing::ValuesIn(kPieceCases),
                          [](const testing::TestParamInfo<PieceCase>& info) {
                            std::string name;
-                           for (char c : std::string(info.param.name)) name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : std::string(info.param.name))
+                             name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 
@@ -149,7 +175,8 @@ TEST(Pieces, AFileThatChangedSinceTheListingFails) {
     bool ok;
   };
   // Grown and shrunk files, with the piece buffer full or not at the listed end.
-  const Case cases[] = {{100, 64, true}, {99, 64, false}, {99, 33, false}, {101, 64, false}, {64, 64, false}, {0, 64, false}};
+  const Case cases[] = {{100, 64, true},  {99, 64, false}, {99, 33, false},
+                        {101, 64, false}, {64, 64, false}, {0, 64, false}};
   for (const auto& c : cases) {
     CGetSHA1 hasher(c.pieceLength, c.listedSize);
     int64_t carryCount = 0;

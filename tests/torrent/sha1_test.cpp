@@ -76,8 +76,7 @@ TEST_P(Sha1Path, ResetStartsAFreshMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, Sha1Path,
                          testing::Values(BlockPath{"portable", sha1BlocksPortable, true},
-                                         BlockPath{"sha_extensions", sha1BlocksShaExtensions,
-                                                   sha1HasShaExtensions()}),
+                                         BlockPath{"sha_extensions", sha1BlocksShaExtensions, sha1HasShaExtensions()}),
                          [](const testing::TestParamInfo<BlockPath>& info) { return std::string(info.param.name); });
 
 TEST(Sha1, BothPathsAgreeOnEveryLengthUpTo200) {

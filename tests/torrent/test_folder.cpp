@@ -29,8 +29,8 @@ bool TestFolder::exists(const std::wstring& relative) const {
 }
 
 ByteArray TestFolder::readFile(const std::wstring& relative) const {
-  HANDLE file = CreateFileW((path() + L"\\" + relative).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW((path() + L"\\" + relative).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   ByteArray bytes;
   if (file == INVALID_HANDLE_VALUE) return bytes;
   LARGE_INTEGER size = {};

@@ -99,18 +99,20 @@ ProgramSession::ProgramSession() : folder_(L"twin-program") {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION started = {};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder_.path().c_str(), &startup, &started)) {
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.path().c_str(),
+                      &startup, &started)) {
     return;
   }
   CloseHandle(started.hThread);
   process_ = started.hProcess;
   processId_ = started.dwProcessId;
-  mainWindow_ = waitForWindow([](HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return std::wstring(name) == L"LarkspanForm";
-  }, 20000);
+  mainWindow_ = waitForWindow(
+      [](HWND window) {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        return std::wstring(name) == L"LarkspanForm";
+      },
+      20000);
 }
 
 ProgramSession::~ProgramSession() {
@@ -140,15 +142,17 @@ std::vector<HWND> ProgramSession::windows() const {
 
 HWND ProgramSession::waitForWindow(const std::function<bool(HWND)>& test, DWORD milliseconds) const {
   HWND found = nullptr;
-  waitUntil([&] {
-    for (HWND window : windows()) {
-      if (test(window)) {
-        found = window;
-        return true;
-      }
-    }
-    return false;
-  }, milliseconds);
+  waitUntil(
+      [&] {
+        for (HWND window : windows()) {
+          if (test(window)) {
+            found = window;
+            return true;
+          }
+        }
+        return false;
+      },
+      milliseconds);
   return found;
 }
 

@@ -194,7 +194,8 @@ TEST_F(TorrentWindowTest, OpensFromTheMenuWithItsLayoutAndDefaultsWhileTheMenuHa
   TorrentWindowView view = viewOf(program.waitForCaption(kCaption));
   if (!view.window) {
     menu.detach();  // the program is ended with the session, which frees the send
-    FAIL() << "制作种子 opened no window captioned " << "制作种子文件";
+    FAIL() << "制作种子 opened no window captioned "
+           << "制作种子文件";
   }
 
   RECT outer;
@@ -221,7 +222,8 @@ TEST_F(TorrentWindowTest, OpensFromTheMenuWithItsLayoutAndDefaultsWhileTheMenuHa
   const std::vector<std::pair<std::wstring, intptr_t>> pieceSizes = {
       {L"32KB", 1}, {L"64KB", 2}, {L"128KB", 3}, {L"256KB", 4}, {L"512KB", 5}, {L"1024KB", 6}, {L"2048KB", 7}};
   const std::vector<std::pair<std::wstring, intptr_t>> kinds = {{L"文件", 2}, {L"目录", 1}};
-  for (const auto& [combo, items] : {std::pair{view[L"块大小组合框"], pieceSizes}, std::pair{view[L"目录文件组合框"], kinds}}) {
+  for (const auto& [combo, items] :
+       {std::pair{view[L"块大小组合框"], pieceSizes}, std::pair{view[L"目录文件组合框"], kinds}}) {
     ASSERT_EQ(comboCount(combo), static_cast<int>(items.size()));
     for (int position = 0; position < static_cast<int>(items.size()); ++position) {
       EXPECT_EQ(comboText(combo, position), items[position].first) << "item " << position;
@@ -264,22 +266,24 @@ TEST_F(TorrentWindowTest, HasAFixedFrameSeveralLineBoxesListOnlyCombosAndTabsInR
   }
 
   // The focus starts in the first box and Tab walks the window in reading order.
-  const std::vector<const wchar_t*> order = {L"制作文件编辑框",   L"选择制作按钮",   L"保存路径编辑框",
-                                             L"选择保存路径按钮", L"服务器列表编辑框", L"注释编辑框",
-                                             L"块大小组合框",     L"目录文件组合框", L"制作发布文件按钮",
-                                             L"关闭按钮"};
+  const std::vector<const wchar_t*> order = {
+      L"制作文件编辑框", L"选择制作按钮", L"保存路径编辑框", L"选择保存路径按钮", L"服务器列表编辑框",
+      L"注释编辑框",     L"块大小组合框", L"目录文件组合框", L"制作发布文件按钮", L"关闭按钮"};
   GUITHREADINFO thread = {};
   thread.cbSize = sizeof(thread);
   // Other programs of the desktop may take the activation meanwhile; coming
   // back to the window must put the focus into its first box again.
-  ASSERT_TRUE(waitUntil([&] {
-    if (GetGUIThreadInfo(GetWindowThreadProcessId(view.window, nullptr), &thread) &&
-        thread.hwndFocus == view[order[0]]) {
-      return true;
-    }
-    SetForegroundWindow(view.window);
-    return false;
-  }, 5000)) << "the focus is not in the first box";
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(view.window, nullptr), &thread) &&
+            thread.hwndFocus == view[order[0]]) {
+          return true;
+        }
+        SetForegroundWindow(view.window);
+        return false;
+      },
+      5000))
+      << "the focus is not in the first box";
   // Tab as the user presses it, the several-line boxes included, all the
   // way round to the first box again.
   for (size_t step = 1; step <= order.size(); ++step) {
@@ -287,11 +291,14 @@ TEST_F(TorrentWindowTest, HasAFixedFrameSeveralLineBoxesListOnlyCombosAndTabsInR
     HWND focused = thread.hwndFocus;
     PostMessageW(focused, WM_KEYDOWN, VK_TAB, 0x000F0001);
     PostMessageW(focused, WM_KEYUP, VK_TAB, 0xC00F0001);
-    EXPECT_TRUE(waitUntil([&] {
-      return GetGUIThreadInfo(GetWindowThreadProcessId(view.window, nullptr), &thread) &&
-             thread.hwndFocus == expected;
-    }, 3000)) << "tab step " << step << ": the focus is on a " << testing::PrintToString(classOf(thread.hwndFocus))
-               << " at " << placeInParent(thread.hwndFocus).left << "," << placeInParent(thread.hwndFocus).top;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          return GetGUIThreadInfo(GetWindowThreadProcessId(view.window, nullptr), &thread) &&
+                 thread.hwndFocus == expected;
+        },
+        3000))
+        << "tab step " << step << ": the focus is on a " << testing::PrintToString(classOf(thread.hwndFocus)) << " at "
+        << placeInParent(thread.hwndFocus).left << "," << placeInParent(thread.hwndFocus).top;
     if (thread.hwndFocus != expected) break;
   }
   EXPECT_EQ(textOf(view[L"服务器列表编辑框"]), L"") << "Tab was typed into a box";
@@ -394,13 +401,17 @@ TEST_F(TorrentWindowTest, ShowsTheMessageOfEachOutcomeAndWritesOnlyOnSuccess) {
   CreateDirectoryW(saveFolder.c_str(), nullptr);
 
   // A file the hasher cannot open: held without sharing by this process.
-  HANDLE held = CreateFileW(pathIn(lockedSource, L"held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE held =
+      CreateFileW(pathIn(lockedSource, L"held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
   const std::wstring argumentError = L"制作种子时，参数错误，请检查以上参数是否正确！";
-  const Inputs good = {.kindPosition = 1, .source = folderSource, .trackers = L"http://t/announce",
-                       .saveFolder = saveFolder, .piecePosition = 0, .comment = L""};
+  const Inputs good = {.kindPosition = 1,
+                       .source = folderSource,
+                       .trackers = L"http://t/announce",
+                       .saveFolder = saveFolder,
+                       .piecePosition = 0,
+                       .comment = L""};
   struct Row {
     Outcome outcome;
     Inputs inputs;
@@ -418,8 +429,8 @@ TEST_F(TorrentWindowTest, ShowsTheMessageOfEachOutcomeAndWritesOnlyOnSuccess) {
   rows.push_back({{"no kind selected", argumentError, L""}, good, 2});
   rows.push_back({{"a file that cannot be hashed", L"制作种子时，计算SHA1值失败！", L""},
                   with([&](Inputs& i) { i.source = lockedSource; })});
-  rows.push_back({{"a folder without files", L"制作种子时，编码出错！", L""},
-                  with([&](Inputs& i) { i.source = emptyTree; })});
+  rows.push_back(
+      {{"a folder without files", L"制作种子时，编码出错！", L""}, with([&](Inputs& i) { i.source = emptyTree; })});
   rows.push_back({{"a save folder that does not exist", L"制作种子时，写文件失败！", L""},
                   with([&](Inputs& i) { i.saveFolder = pathIn(work.path(), L"missing"); })});
   rows.push_back({{"a single file", L"制作种子成功！", L"影片.torrent"}, with([&](Inputs& i) {
@@ -490,7 +501,8 @@ TEST_F(TorrentWindowTest, ChoosersFollowTheKindAndCancellingClearsTheirBox) {
     comboSelect(view[L"目录文件组合框"], row.kindPosition);
     setTextOf(view[row.box], L"C:\\to be cleared");
     click(view[row.button]);
-    HWND chooser = program.waitForWindow([&](HWND window) { return window != view.window && classOf(window) == L"#32770"; });
+    HWND chooser =
+        program.waitForWindow([&](HWND window) { return window != view.window && classOf(window) == L"#32770"; });
     ASSERT_TRUE(chooser) << "no chooser opened";
     if (row.fileDialog) {
       EXPECT_TRUE(waitUntil([&] { return listsFilter(chooser, row.expected); }, 3000)) << "filter not listed";
@@ -516,7 +528,8 @@ TEST_F(TorrentWindowTest, TheChosenFileGoesIntoTheSourceBox) {
   ASSERT_TRUE(view.window);
   comboSelect(view[L"目录文件组合框"], 0);  // 文件
   click(view[L"选择制作按钮"]);
-  HWND chooser = program.waitForWindow([&](HWND window) { return window != view.window && classOf(window) == L"#32770"; });
+  HWND chooser =
+      program.waitForWindow([&](HWND window) { return window != view.window && classOf(window) == L"#32770"; });
   ASSERT_TRUE(chooser);
   // The file-name box of the open-file dialog is the edit box (or the combo
   // box holding one) with the id edt1 or cmb13.
@@ -538,7 +551,8 @@ TEST_F(TorrentWindowTest, AFolderTypedIntoTheBrowserGoesIntoTheSaveFolderBox) {
   TorrentWindowView view = openTorrentWindow(program);
   ASSERT_TRUE(view.window);
   click(view[L"选择保存路径按钮"]);
-  HWND chooser = program.waitForWindow([&](HWND window) { return window != view.window && classOf(window) == L"#32770"; });
+  HWND chooser =
+      program.waitForWindow([&](HWND window) { return window != view.window && classOf(window) == L"#32770"; });
   ASSERT_TRUE(chooser);
   HWND pathBox = nullptr;
   for (HWND child : childrenOf(chooser)) {
@@ -549,7 +563,8 @@ TEST_F(TorrentWindowTest, AFolderTypedIntoTheBrowserGoesIntoTheSaveFolderBox) {
   click(GetDlgItem(chooser, IDOK));
   ASSERT_TRUE(closedSoon(chooser));
   EXPECT_TRUE(waitUntil([&] { return textOf(view[L"保存路径编辑框"]) == folder; }, 3000))
-      << "the box holds something else than the typed folder: " << testing::PrintToString(textOf(view[L"保存路径编辑框"]));
+      << "the box holds something else than the typed folder: "
+      << testing::PrintToString(textOf(view[L"保存路径编辑框"]));
 }
 
 // Not a test: keeps a filled window open, then its message box, for

@@ -14,13 +14,13 @@ std::string bytes(const ByteArray& array) { return std::string(array.begin(), ar
 ByteArray array(const std::string& text) { return ByteArray(text.begin(), text.end()); }
 
 struct Conversion {
-    const char* name;
-    std::function<std::string()> convert;  // the result's bytes
-    std::string expected;
+  const char* name;
+  std::function<std::string()> convert;  // the result's bytes
+  std::string expected;
 };
 
 const std::string kEmptyWide("\0\0", 2);
-const std::string kChineseGbk = "\xD6\xD0\xCE\xC4";          // 中文 in code page 936
+const std::string kChineseGbk = "\xD6\xD0\xCE\xC4";           // 中文 in code page 936
 const std::string kChineseUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";  // 中文 in UTF-8
 const std::string kChineseWide("\x2D\x4E\x87\x65\0\0", 6);    // 中文 in UTF-16LE, zero unit
 
@@ -29,11 +29,10 @@ const Conversion kConversions[] = {
     {"empty text gives one zero unit", [] { return bytes(toWide(AnsiText())); }, kEmptyWide},
     {"empty string gives one zero unit", [] { return bytes(toWide("")); }, kEmptyWide},
     {"null string gives one zero unit", [] { return bytes(toWide(static_cast<const char*>(nullptr))); }, kEmptyWide},
-    {"failed conversion (no such code page) gives one zero unit",
-     [] { return bytes(toWide(AnsiText("ab"), 12345)); }, kEmptyWide},
+    {"failed conversion (no such code page) gives one zero unit", [] { return bytes(toWide(AnsiText("ab"), 12345)); },
+     kEmptyWide},
     {"failed string conversion gives one zero unit", [] { return bytes(toWide("ab", 12345)); }, kEmptyWide},
-    {"ASCII to UTF-16 with its zero unit", [] { return bytes(toWide(AnsiText("ab"))); },
-     std::string("a\0b\0\0\0", 6)},
+    {"ASCII to UTF-16 with its zero unit", [] { return bytes(toWide(AnsiText("ab"))); }, std::string("a\0b\0\0\0", 6)},
     {"code page 936 by default", [] { return bytes(toWide(AnsiText(kChineseGbk))); }, kChineseWide},
     {"string form, code page 936 by default", [] { return bytes(toWide(kChineseGbk.c_str())); }, kChineseWide},
     {"UTF-8 when asked", [] { return bytes(toWide(AnsiText(kChineseUtf8), 65001)); }, kChineseWide},
@@ -48,10 +47,15 @@ const Conversion kConversions[] = {
     {"the text ends at the first zero unit", [] { return toAnsi(array(std::string("a\0\0\0b\0", 6))); }, "a"},
     {"UTF-16 to code page 936 by default", [] { return toAnsi(array(kChineseWide)); }, kChineseGbk},
     {"string form to code page 936 by default", [] { return toAnsi(L"\u4E2D\u6587"); }, kChineseGbk},
-    {"a character outside code page 936 becomes its default character",
-     [] { return toAnsi(L"a\u0E01b"); }, "a?b"},
+    {"a character outside code page 936 becomes its default character", [] { return toAnsi(L"a\u0E01b"); }, "a?b"},
     {"the same in the array form",
-     [] { return toAnsi(array(std::string("a\0\x01\x0E" "b\0", 6))); }, "a?b"},
+     [] {
+       return toAnsi(
+           array(std::string("a\0\x01\x0E"
+                             "b\0",
+                             6)));
+     },
+     "a?b"},
     // round trips and UTF-8
     {"round trip of Chinese text", [] { return toAnsi(toWide(gbk("制作种子"))); }, gbk("制作种子")},
     {"toUtf8 of code page 936", [] { return toUtf8(kChineseGbk); }, kChineseUtf8},
@@ -64,8 +68,8 @@ const Conversion kConversions[] = {
 TEST(TextConvert, RunsUnderASystemCodePageOtherThan936) { EXPECT_NE(GetACP(), 936u); }
 
 TEST(TextConvert, TableOfConversions) {
-    for (const Conversion& conversion : kConversions)
-        EXPECT_EQ(conversion.convert(), conversion.expected) << conversion.name;
+  for (const Conversion& conversion : kConversions)
+    EXPECT_EQ(conversion.convert(), conversion.expected) << conversion.name;
 }
 
 }  // namespace

@@ -4,81 +4,85 @@
 namespace {
 
 TEST_F(ViewTest, StartInitialisesAndHooksOnceStopUndoesBoth) {
-    engine.clearCalls();
-    startEngine(false);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"wkeIsInitialize", "wkeInitialize"}));
-    EXPECT_TRUE(engine.initialised());
-    HHOOK hook = tabKeyHookHandle();
-    EXPECT_NE(hook, nullptr);
+  engine.clearCalls();
+  startEngine(false);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"wkeIsInitialize", "wkeInitialize"}));
+  EXPECT_TRUE(engine.initialised());
+  HHOOK hook = tabKeyHookHandle();
+  EXPECT_NE(hook, nullptr);
 
-    startEngine(false);
-    EXPECT_EQ(tabKeyHookHandle(), hook);
-    EXPECT_EQ(engine.callsOf("wkeInitialize").size(), 1u);
+  startEngine(false);
+  EXPECT_EQ(tabKeyHookHandle(), hook);
+  EXPECT_EQ(engine.callsOf("wkeInitialize").size(), 1u);
 
-    engine.clearCalls();
-    stopEngine();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"wkeIsInitialize", "wkeFinalize"}));
-    EXPECT_EQ(tabKeyHookHandle(), nullptr);
-    EXPECT_FALSE(engine.initialised());
+  engine.clearCalls();
+  stopEngine();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"wkeIsInitialize", "wkeFinalize"}));
+  EXPECT_EQ(tabKeyHookHandle(), nullptr);
+  EXPECT_FALSE(engine.initialised());
 
-    engine.clearCalls();
-    stopEngine();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"wkeIsInitialize"}));
+  engine.clearCalls();
+  stopEngine();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"wkeIsInitialize"}));
 }
 
 TEST_F(ViewTest, StartWithSettingsHandsTheEngineItsSettingsRecord) {
-    startEngine(true);
-    const auto started = engine.callsOf("wkeInitializeEx");
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].text, "mask=4");
-    EXPECT_TRUE(engine.callsOf("wkeInitialize").empty());
+  startEngine(true);
+  const auto started = engine.callsOf("wkeInitializeEx");
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].text, "mask=4");
+  EXPECT_TRUE(engine.callsOf("wkeInitialize").empty());
 }
 
 TEST_F(ViewTest, StartWhenTheEngineRunsAlreadyInstallsNoHook) {
-    wkeInitialize();
-    engine.clearCalls();
-    startEngine(false);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"wkeIsInitialize"}));
-    EXPECT_EQ(tabKeyHookHandle(), nullptr);
+  wkeInitialize();
+  engine.clearCalls();
+  startEngine(false);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"wkeIsInitialize"}));
+  EXPECT_EQ(tabKeyHookHandle(), nullptr);
 }
 
 // Takes one message from the queue as a message loop would, without
 // dispatching it: whatever reached the window came through the hook.
 void takeFromQueue(HWND window) {
-    MSG message;
-    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
-    }
+  MSG message;
+  while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
+  }
 }
 
 TEST_F(ViewTest, TabKeyDownIsDispatchedFromTheQueueOtherMessagesOnlyPass) {
-    startEngine(false);
-    ASSERT_NE(tabKeyHookHandle(), nullptr);
+  startEngine(false);
+  ASSERT_NE(tabKeyHookHandle(), nullptr);
 
-    struct Posted { UINT message; WPARAM key; bool dispatchedByHook; };
-    const Posted cases[] = {
-        {WM_KEYDOWN, VK_TAB, true},
-        {WM_KEYUP, VK_TAB, false},
-        {WM_KEYDOWN, 'A', false},
-        {WM_CHAR, '\t', false},
-    };
-    for (const Posted& c : cases) {
-        receivedMessages().clear();
-        PostMessageW(window, c.message, c.key, 1);
-        takeFromQueue(window);
-        bool reached = false;
-        for (const ReceivedMessage& m : receivedMessages())
-            reached = reached || (m.message == c.message && m.wParam == c.key);
-        EXPECT_EQ(reached, c.dispatchedByHook) << "message " << c.message << " key " << c.key;
-    }
-
-    // Looking at a Tab without taking it dispatches nothing.
+  struct Posted {
+    UINT message;
+    WPARAM key;
+    bool dispatchedByHook;
+  };
+  const Posted cases[] = {
+      {WM_KEYDOWN, VK_TAB, true},
+      {WM_KEYUP, VK_TAB, false},
+      {WM_KEYDOWN, 'A', false},
+      {WM_CHAR, '\t', false},
+  };
+  for (const Posted& c : cases) {
     receivedMessages().clear();
-    PostMessageW(window, WM_KEYDOWN, VK_TAB, 1);
-    MSG message;
-    PeekMessageW(&message, window, 0, 0, PM_NOREMOVE);
-    EXPECT_FALSE(received(window, WM_KEYDOWN));
+    PostMessageW(window, c.message, c.key, 1);
     takeFromQueue(window);
-    EXPECT_TRUE(received(window, WM_KEYDOWN));
+    bool reached = false;
+    for (const ReceivedMessage& m : receivedMessages())
+      reached = reached || (m.message == c.message && m.wParam == c.key);
+    EXPECT_EQ(reached, c.dispatchedByHook) << "message " << c.message << " key " << c.key;
+  }
+
+  // Looking at a Tab without taking it dispatches nothing.
+  receivedMessages().clear();
+  PostMessageW(window, WM_KEYDOWN, VK_TAB, 1);
+  MSG message;
+  PeekMessageW(&message, window, 0, 0, PM_NOREMOVE);
+  EXPECT_FALSE(received(window, WM_KEYDOWN));
+  takeFromQueue(window);
+  EXPECT_TRUE(received(window, WM_KEYDOWN));
 }
 
 }  // namespace

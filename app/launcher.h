@@ -8,7 +8,7 @@
 // engine outlives the program.
 #pragma once
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 // True when a running process's executable file name (no folder) equals
 // `name`. With `exact` false, the letters A-Z count as a-z; with `exact` true

@@ -1,7 +1,7 @@
 // The system's file and folder choosers, owned by the program's active window.
 #pragma once
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 namespace forms {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 namespace forms {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "forms/controls.h"
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 namespace forms {
 

@@ -4,7 +4,7 @@
 // keeps the exit routines, runs the message loop and shows message boxes.
 #pragma once
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 namespace forms {
 

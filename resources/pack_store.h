@@ -23,7 +23,7 @@
 #include <span>
 #include <vector>
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 // Where a store's block comes from. The program uses virtualMemoryBlocks();
 // tests place blocks against guard pages to catch any read outside them.

@@ -20,13 +20,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A private display: the first free number from 90 up.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# A private display: Xvfb picks a free number itself and writes it to a pipe
+# (-displayfd), so two runs side by side can never take the same one.
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
+display=""
+read -r -t 20 display <&"$displayfd" || true
+exec {displayfd}<&-
+if [ -z "$display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+  echo "with-test-env: Xvfb did not start" >&2
+  exit 1
+fi
 export DISPLAY=":$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 
 # A fresh prefix every run, made once per OUT_DIR run and thrown away at the next.
 rm -rf "$WINEPREFIX"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 class CAtom {
  public:

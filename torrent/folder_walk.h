@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 struct FileEntry {
   // From the directory listing, 64 bits.

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 enum MakeTorrentStatus {
   kTorrentMade = 0,

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "torrent/make_torrent.h"
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "torrent/folder_walk.h"
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 class CGetSHA1 {
  public:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 // Writes `bytes` to a temporary file in `folder` (a full path ending in "\")
 // and moves it over `folder` + `fileName` only when every byte is written.

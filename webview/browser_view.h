@@ -22,7 +22,7 @@
 
 #include "webview/engine_api.h"
 #include "webview/engine_start.h"
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 #include "webview/view_operations.h"
 
 class BrowserView final {

@@ -1,6 +1,6 @@
 #include "webview/engine_api.h"
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "webview/engine_api.h"
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 // A default argument in the declaration; nothing in the definition
 // (webview/view_operations.cpp redefines it before it defines the rows).

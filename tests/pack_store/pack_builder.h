@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 struct PackMember {
   AnsiText name;

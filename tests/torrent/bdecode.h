@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 struct BValue {
   enum Kind { kNone, kInt, kString, kList, kDict } kind = kNone;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/support/scratch_folder.h"
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 class TestFolder {
  public:

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "webview/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

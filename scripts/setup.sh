@@ -10,7 +10,8 @@ packages=(
   wine wine64 xvfb x11-utils imagemagick fonts-wqy-microhei
   aria2 transmission-cli mktorrent python3-libtorrent
   qemu-user-static gcc-i686-linux-gnu libc6-dev-i386-cross
-  chromium libstb-dev librsvg2-bin icoutils xxd
+  chromium chromium-headless-shell libstb-dev librsvg2-bin icoutils xxd
+  nlohmann-json3-dev
   locales hyperfine
 )
 
@@ -25,7 +26,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The page's own tools, pinned by its lock file.
-if [ -f "$here/page/package-lock.json" ] && [ ! -d "$here/page/node_modules" ]; then
-  (cd "$here/page" && npm ci --silent --no-audit --no-fund >/dev/null)
+# The page's own tools, pinned by its lock file: installed again whenever the
+# lock file is newer than what was installed from it.
+if [ -f "$here/page/package-lock.json" ]; then
+  installed="$here/page/node_modules/.package-lock.json"
+  if [ ! -f "$installed" ] || [ "$here/page/package-lock.json" -nt "$installed" ]; then
+    (cd "$here/page" && npm ci --silent --no-audit --no-fund >/dev/null)
+  fi
 fi

@@ -47,11 +47,11 @@ async function measure(page, cdp, seconds) {
   const before = await metrics(cdp);
   const cpu0 = rendererCpuSeconds();
   // Read the page's counters only at both ends: every evaluate costs main-thread time too.
-  const r0 = await query(page, () => ({ n: window.larkspan.refreshCount, bytes: window.larkspan.client.totalReplyBytes, apply: window.larkspan.totalApplyMs }));
+  const r0 = await query(page, () => ({ n: window.larkspan.probe.refreshCount, bytes: window.larkspan.replyBytes(), apply: window.larkspan.probe.totalApplyMs }));
   await sleep(seconds * 1000);
   const after = await metrics(cdp);
   const cpu1 = rendererCpuSeconds();
-  const r1 = await query(page, () => ({ n: window.larkspan.refreshCount, bytes: window.larkspan.client.totalReplyBytes, apply: window.larkspan.totalApplyMs }));
+  const r1 = await query(page, () => ({ n: window.larkspan.probe.refreshCount, bytes: window.larkspan.replyBytes(), apply: window.larkspan.probe.totalApplyMs }));
   const refreshes = r1.n - r0.n;
   const d = (k) => after[k] - before[k];
   return {
@@ -136,11 +136,7 @@ try {
   show(`list of ${TASKS + 1} tasks, 20 active, 1 s interval`, await measure(page, cdp, SECONDS));
 
   // Open the 20,000-file torrent in the detail pane, files tab.
-  await page.evaluate((gid) => {
-    const c = window.larkspan;
-    const t = c.store.tasks.get(gid);
-    c.openDetails(t);
-  }, bigGid);
+  await page.evaluate((gid) => window.larkspan.openDetails(gid), bigGid);
   await page.click('.details .tab[data-tab="files"]');
   await waitFor(async () => (await query(page, () => document.querySelectorAll('.details .tree-row').length)) > 2, 'file tree drawn', 60000);
   // Open the first folder: 500 file rows below it, drawn virtually.

@@ -8,8 +8,6 @@ function start(): void {
   const controller = new Controller(loadSettings(stores), stores);
   controller.mount(document.body);
   installShortcuts(controller);
-  // Read by the benchmark only.
-  (window as unknown as { larkspan: Controller }).larkspan = controller;
 }
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);

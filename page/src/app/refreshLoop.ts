@@ -1,0 +1,202 @@
+// The refresh loop: one system.multicall at a time, the next one scheduled
+// after the previous answer (never overlapping), slower while nothing moves,
+// stopped on a wrong secret until the user acts.
+import { RpcClient, MulticallOutcome } from '../rpc/client';
+import { RpcError } from '../rpc/errors';
+import { TaskStore } from '../model/tasks';
+import { ViewName, planRefresh, planStatic, nextDelay } from '../model/planner';
+import { Aria2GlobalStat, Aria2Peer, Aria2Server, Aria2Status } from '../model/types';
+import { DetailsPane } from '../views/details';
+import { probe } from './probe';
+
+const STATIC_BATCH = 500;
+// Huge file lists are read only every few refreshes while the files tab is open.
+const BIG_FILE_LIST = 2000;
+
+/** What the loop reads from and writes to; the controller provides it. */
+export interface RefreshTarget {
+  client(): RpcClient;
+  /** Seconds between refreshes while something moves. */
+  interval(): number;
+  store(): TaskStore;
+  view(): ViewName;
+  details: DetailsPane;
+  /** An answer arrived: the engine is reachable. */
+  reached(): void;
+  failed(error: RpcError): void;
+  showGlobal(stat: Aria2GlobalStat): void;
+  /** The tasks changed: draw the list again. */
+  tasksChanged(): void;
+  /** The open detail's task is gone. */
+  detailGone(): void;
+}
+
+export class RefreshLoop {
+  private target: RefreshTarget;
+  private timer = 0;
+  private inFlight = false;
+  private again = false;
+  private generation = 0;
+  private stoppedOnAuth = false;
+  private round = 0;
+  private anyActive = false;
+  /** The task status when the open detail pane last read the file list. */
+  private detailStatus = '';
+
+  constructor(target: RefreshTarget) {
+    this.target = target;
+  }
+
+  /** Refreshes at once, also after a wrong secret (the user asked). */
+  now(): void {
+    clearTimeout(this.timer);
+    this.timer = 0;
+    this.stoppedOnAuth = false;
+    this.target.client().reconnectNow();
+    this.run();
+  }
+
+  /** Refreshes shortly, so several changes in a row cost one refresh. */
+  soon(): void {
+    clearTimeout(this.timer);
+    this.timer = window.setTimeout(() => this.run(), 50);
+  }
+
+  /** Drops whatever is under way: its answer belongs to a connection that is gone. */
+  reset(): void {
+    clearTimeout(this.timer);
+    this.timer = 0;
+    this.generation++;
+    this.inFlight = false;
+    this.again = false;
+    this.stoppedOnAuth = false;
+  }
+
+  /** A detail pane opened: its file list is read afresh. */
+  detailOpened(): void {
+    this.detailStatus = '';
+  }
+
+  private schedule(delay: number): void {
+    clearTimeout(this.timer);
+    this.timer = delay >= 0 ? window.setTimeout(() => this.run(), delay) : 0;
+  }
+
+  private async run(): Promise<void> {
+    if (this.inFlight) {
+      this.again = true;
+      return;
+    }
+    if (document.hidden) return; // resumed by visibilitychange
+    clearTimeout(this.timer);
+    this.timer = 0;
+    this.inFlight = true;
+    const generation = this.generation;
+    let delay = -1;
+    try {
+      await this.once();
+      delay = nextDelay(this.target.interval(), this.anyActive || this.target.details.gid !== null, document.hidden);
+    } catch (e) {
+      if (generation !== this.generation) return;
+      const error = e instanceof RpcError ? e : new RpcError('bad-response', String(e));
+      this.target.failed(error);
+      // A wrong secret is answered slowly on purpose: wait for the user instead of retrying.
+      delay = error.kind === 'unauthorized' ? -1 : 2000;
+      if (error.kind === 'unauthorized') this.stoppedOnAuth = true;
+    } finally {
+      if (generation === this.generation) {
+        this.inFlight = false;
+        if (this.again) {
+          this.again = false;
+          this.soon();
+        } else if (!this.stoppedOnAuth) {
+          this.schedule(delay);
+        }
+      }
+    }
+  }
+
+  private async once(): Promise<void> {
+    const t = this.target;
+    const round = ++this.round;
+    const d = t.details;
+    const plan = planRefresh({
+      view: t.view(),
+      detailGid: d.gid,
+      detailTab: d.tab,
+      detailIsBt: d.isBt,
+      detailFilesDue: this.filesDue(round),
+    });
+    const generation = this.generation;
+    const client = t.client();
+    const out = await client.multicall(plan.calls);
+    if (generation !== this.generation) return;
+    const t0 = window.performance.now();
+    const value = (slot: string): unknown => {
+      const i = plan.slots[slot];
+      if (i === undefined) return undefined;
+      const o = out[i];
+      if (!o.ok) throw o.error;
+      return o.value;
+    };
+    const stat = value('global') as Aria2GlobalStat;
+    const lists: Aria2Status[][] = [];
+    for (const slot of ['active', 'waiting', 'stopped']) {
+      const v = value(slot);
+      if (Array.isArray(v)) lists.push(v as Aria2Status[]);
+    }
+    const store = t.store();
+    store.applyLists(lists, lists.length === 3);
+    t.reached();
+    t.showGlobal(stat);
+    this.anyActive = Number(stat.numActive) > 0;
+    this.applyDetail(plan.slots, out);
+    t.tasksChanged();
+    probe.applied(window.performance.now() - t0);
+    // Names of new tasks, in batches, so a first look at thousands of tasks names them all at once.
+    for (let batch = 0; batch < 4; batch++) {
+      const need = store.needStatic(STATIC_BATCH);
+      if (need.length === 0) break;
+      const reads = await client.multicall(planStatic(need));
+      if (generation !== this.generation) return;
+      reads.forEach((r, i) => {
+        if (r.ok) store.applyStatic(need[i].gid, r.value as Aria2Status);
+        else store.applyStatic(need[i].gid, { gid: need[i].gid }); // gone meanwhile: do not ask again
+      });
+      t.tasksChanged();
+      // A short batch read everything that was due; what is still unnamed waits for the next refresh.
+      if (need.length < STATIC_BATCH) break;
+    }
+  }
+
+  /**
+   * The file list is read when the tab opens, then again only while the task
+   * moves (a paused or finished task's files do not change); huge lists less often.
+   */
+  private filesDue(round: number): boolean {
+    const d = this.target.details;
+    if (!d.gid || d.fileCount === 0) return true;
+    const t = this.target.store().tasks.get(d.gid);
+    if (t && t.status !== 'active') return this.detailStatus !== t.status;
+    return d.fileCount < BIG_FILE_LIST || round % 5 === 0;
+  }
+
+  private applyDetail(slots: { [slot: string]: number }, out: MulticallOutcome[]): void {
+    const d = this.target.details;
+    if (!d.gid || slots.detail === undefined) return;
+    const o = out[slots.detail];
+    if (!o.ok) {
+      // The task is gone (removed or purged elsewhere).
+      this.target.detailGone();
+      return;
+    }
+    const s = o.value as Aria2Status;
+    if (s.files) this.detailStatus = s.status || '';
+    const answer = <T>(slot: number | undefined): T | null => {
+      if (slot === undefined) return null;
+      const r = out[slot];
+      return r.ok ? (r.value as T) : null;
+    };
+    d.update(s, answer<Aria2Peer[]>(slots.peers), answer<Aria2Server[]>(slots.servers), this.target.store().seenAt(s.gid));
+  }
+}

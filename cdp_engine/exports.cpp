@@ -12,10 +12,13 @@
 // proxy and network interface, plugins, drag and drop, media volume (kept),
 // frames and script contexts, CSP switch, memory and resource GC, MHTML,
 // devtools, favicon, URL requests and transparency (kept, not painted).
-#include <cmath>
 #include <cstring>
 
+#include "cdp_engine/calling_convention.h"
 #include "cdp_engine/engine.h"
+#include "cdp_engine/input.h"
+#include "cdp_engine/text.h"
+#include "cdp_engine/views.h"
 
 using namespace cdp;
 
@@ -36,50 +39,11 @@ void registerEvent(const char* name, intptr_t view, void* routine, intptr_t para
   if (View* target = findView(view)) target->events[name] = {routine, parameter};
 }
 
-void startEngine() {
-  Engine& e = engine();
-  if (e.initialised) return;
-  e.initialised = true;
-  e.queue.create();
-  BrowserEndpoint endpoint;
-  // A browser of an earlier run that was never closed is taken over.
-  if (BrowserProcess::advertised(endpoint) &&
-      e.connection.open(endpoint.port, endpoint.path, [](Json& message) { handleEvent(message); }))
-    return;
-  std::wstring error;
-  if (!e.browser.start(endpoint, error) ||
-      !e.connection.open(endpoint.port, endpoint.path, [](Json& message) { handleEvent(message); })) {
-    if (error.empty()) error = L"无法连接浏览器的调试端口。";
-    MessageBoxW(nullptr, (error + L"\n页面将无法显示。").c_str(), L"网页引擎", MB_OK | MB_ICONERROR | MB_TASKMODAL);
-  }
-}
-
-void stopEngine() {
-  Engine& e = engine();
-  if (!e.initialised) return;
-  while (!e.views.empty()) destroyView(e.views.begin()->second.get());
-  if (e.connection.isOpen()) {
-    Json ignored;
-    e.connection.call("Browser.close", "{}", {}, ignored, 5000);
-  }
-  e.connection.close();
-  e.browser.release();
-  e.queue.destroy();
-  e.initialised = false;
-}
-
 std::string editorCommand(const char* command) {
   return std::string("document.execCommand(") + quoteJson(command) + ")";
 }
 
 }  // namespace
-
-namespace cdp {
-Engine& engine() {
-  static Engine instance;
-  return instance;
-}
-}  // namespace cdp
 
 struct EngineRect {
   int x;
@@ -137,22 +101,7 @@ CDP_EXPORT HDC CDP_API wkeGetViewDC(intptr_t view) {
 }
 
 CDP_EXPORT void CDP_API wkePaint(intptr_t view, void* pixels, int pitch) {
-  View* target = findView(view);
-  if (target == nullptr || pixels == nullptr || target->surface.dc() == nullptr) return;
-  const int width = target->surface.width(), height = target->surface.height();
-  if (pitch == 0) pitch = width * 4;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(target->surface.dc(), OBJ_BITMAP));
-  std::vector<uint8_t> copy(size_t(width) * height * 4);
-  if (GetDIBits(target->surface.dc(), bitmap, 0, height, copy.data(), &info, DIB_RGB_COLORS) == 0) return;
-  for (int y = 0; y < height; ++y)
-    memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * pitch, copy.data() + size_t(y) * width * 4,
-           std::min<size_t>(size_t(width) * 4, size_t(std::abs(pitch))));
+  if (View* target = findView(view)) target->surface.copyTo(pixels, pitch);
 }
 
 CDP_EXPORT void CDP_API wkeSetUserKeyValue(intptr_t view, const char* key, intptr_t value) {

@@ -8,6 +8,7 @@
 
 #include "cdp_engine/base64.h"
 #include "cdp_engine/engine.h"
+#include "cdp_engine/views.h"
 
 namespace cdp {
 namespace {

@@ -1,6 +1,5 @@
-// Input: the host's Win32 input messages as DevTools input events. Every
-// event is sent without waiting and answered "handled" at once; the browser
-// processes a session's events in the order they were sent.
+#include "cdp_engine/input.h"
+
 #include "cdp_engine/engine.h"
 #include "cdp_engine/json.h"
 #include "cdp_engine/key_table.h"

@@ -1,6 +1,7 @@
 #include "cdp_engine/surface.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace cdp {
@@ -85,6 +86,16 @@ RECT Surface::applyFrame(const uint8_t* rgba, int frameWidth, int frameHeight) {
   }
   if (right >= 0) changed = {left, top, right + 1, bottom + 1};
   return changed;
+}
+
+void Surface::copyTo(void* target, int pitch) const {
+  if (pixels_ == nullptr || target == nullptr) return;
+  GdiFlush();  // GDI may still be drawing into the section
+  const size_t rowBytes = size_t(width_) * 4;
+  if (pitch == 0) pitch = static_cast<int>(rowBytes);
+  const size_t copied = std::min<size_t>(rowBytes, size_t(std::abs(pitch)));
+  for (int y = 0; y < height_; ++y)
+    memcpy(static_cast<uint8_t*>(target) + ptrdiff_t(y) * pitch, pixels_ + size_t(y) * width_, copied);
 }
 
 }  // namespace cdp

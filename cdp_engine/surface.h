@@ -25,6 +25,10 @@ class Surface {
   // when nothing did). The frame may differ in size while a resize is on
   // its way; only the overlap is used.
   RECT applyFrame(const uint8_t* rgba, int frameWidth, int frameHeight);
+  // Copies the pixels (BGRA, top-down) to `target`, whose rows start
+  // `pitch` bytes apart (a negative pitch walks upwards); each row gets as
+  // much as fits in |pitch|. A pitch of 0 means rows of exactly the width.
+  void copyTo(void* target, int pitch) const;
 
  private:
   void release();

@@ -37,45 +37,15 @@ export function describeConnectionError(e: RpcError, url: string): { title: stri
     default:
       return {
         title: '无法连接到下载引擎',
-        advice: '无法连接 ' + url + '。请确认 aria2c 正在运行并启用了 RPC（enable-rpc、rpc-allow-origin-all），地址和端口正确；页面会自动重试。',
+        advice: '无法连接 ' + url + '。请确认 aria2c.exe 与 Larkspan.exe 在同一个文件夹中（程序会自动启动它），' +
+          '或在"连接设置"中检查地址和端口；页面会自动重试。列表显示的是断开前的最后状态。',
       };
   }
 }
 
-export const UNSECURED_WARNING = '下载引擎未设置密钥：本机上任何网页都能控制它。建议在 aria2 中设置 rpc-secret，并在"连接设置"中填写。';
+/** What the status column says, beyond the engine's own status names. */
+export const SEEDING_LABEL = '做种中';
+export const METADATA_LABEL = '获取元数据';
+export const METADATA_NAME = '正在获取元数据';
 
-/** aria2's exit status codes (see the manual's EXIT STATUS), as short Chinese reasons. */
-export const ERROR_CODES: { [code: string]: string } = {
-  '1': '未知错误',
-  '2': '超时',
-  '3': '资源不存在',
-  '4': '资源不存在的次数过多',
-  '5': '速度过低被中止',
-  '6': '网络错误',
-  '7': '有未完成的下载被中止',
-  '8': '服务器不支持断点续传',
-  '9': '磁盘空间不足',
-  '10': '分片大小与控制文件不符',
-  '11': '同一文件正在下载',
-  '12': '同一种子正在下载',
-  '13': '文件已存在',
-  '14': '重命名文件失败',
-  '15': '无法打开已有文件',
-  '16': '无法创建或截断文件',
-  '17': '文件读写错误',
-  '18': '无法创建目录',
-  '19': '域名解析失败',
-  '20': '无法解析 Metalink 文档',
-  '21': 'FTP 命令失败',
-  '22': 'HTTP 响应头错误',
-  '23': '重定向次数过多',
-  '24': 'HTTP 认证失败',
-  '25': '无法解析种子文件',
-  '26': '种子文件损坏或缺少信息',
-  '27': '磁力链接错误',
-  '28': '选项错误或无法识别',
-  '29': '服务器过载或维护中',
-  '30': '无法解析 JSON-RPC 请求',
-  '31': '保留',
-  '32': '校验和验证失败',
-};
+export const UNSECURED_WARNING = '下载引擎未设置密钥：本机上任何网页都能控制它。建议在 aria2 中设置 rpc-secret，并在"连接设置"中填写。';

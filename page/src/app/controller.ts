@@ -4,19 +4,29 @@ import { RpcError } from '../rpc/errors';
 import { PageSettings, Profile, saveSettings, SettingsStores } from '../model/settings';
 import { TaskStore, Task, SortKey } from '../model/tasks';
 import { ViewName } from '../model/planner';
-import { Aria2GlobalStat } from '../model/types';
+import { Aria2GlobalStat, Aria2Status } from '../model/types';
+import { ViewPrefs, loadPrefs, savePrefs } from '../model/prefs';
+import { checkLimit } from '../model/options';
+import { TaskEvent } from '../model/taskEvents';
+import { selectFileValue } from '../model/torrent';
 import { buildShell, Shell, ActionName } from '../views/shell';
+import { openMenu } from '../views/menu';
+import { makeSplitter } from '../views/splitter';
 import { TaskList } from '../views/taskList';
 import { DetailsPane } from '../views/details';
 import { Notices } from '../views/notices';
 import { SpeedHistory, drawSpeedChart } from '../views/speedChart';
-import { setText } from '../views/dom';
+import { setText, button } from '../views/dom';
 import { formatSpeed } from '../format';
 import { Dialog } from '../dialogs/dialog';
 import { openConnectionDialog } from '../dialogs/connectionDialog';
 import { NewTaskDialog } from '../dialogs/newTaskDialog';
+import { openMetadataFilesDialog } from '../dialogs/metadataFilesDialog';
 import { QueueMove } from './queue';
-import { Selection } from './selection';
+import { Selection, MoveKey, moveTarget } from './selection';
+import { actionEnabled } from './actionState';
+import { rowMenuItems, addedRowMenuItems } from './rowMenu';
+import { tellTaskEvent, onTaskEvent } from './taskNotices';
 import { RefreshLoop } from './refreshLoop';
 import { Connection } from './connection';
 import { TaskActions } from './taskActions';
@@ -27,10 +37,11 @@ export class Controller {
   private settings: PageSettings;
   private storage: SettingsStores;
   private store = new TaskStore();
-  private view: ViewName = 'all';
-  private search = '';
-  private sort: SortKey = 'queue';
-  private descending = false;
+  private prefs: ViewPrefs;
+  private view: ViewName;
+  private search: string;
+  private sort: SortKey;
+  private descending: boolean;
   private selection = new Selection();
   private visibleTasks: Task[] = [];
   private visibleGids: string[] = [];
@@ -49,23 +60,42 @@ export class Controller {
   constructor(settings: PageSettings, storage: SettingsStores) {
     this.settings = settings;
     this.storage = storage;
-    this.shell = buildShell((a) => this.act(a), (v) => this.setView(v), () => applyLimits(this.engine));
+    this.prefs = loadPrefs(storage.local);
+    this.view = this.prefs.view;
+    this.search = this.prefs.search;
+    this.sort = this.prefs.sort;
+    this.descending = this.prefs.descending;
+    this.shell = buildShell({
+      onAction: (a) => this.act(a),
+      onView: (v) => this.setView(v),
+      onLimits: () => applyLimits(this.engine),
+      enabled: (a) => actionEnabled(a, this.chosen()),
+      checkLimit,
+    });
     this.list = new TaskList({
       onRowClick: (_t, i, e) => this.clickRow(i, e),
       onRowDoubleClick: (t) => this.openDetails(t),
       onSort: (k) => this.setSort(k),
-      onContextMenu: (_t, i) => {
+      onContextMenu: (_t, i, e) => {
         this.selection.contextClick(this.visibleGids, i);
         this.showSelection();
+        openMenu(rowMenuItems(this.chosen(), this.connection.client, (a) => this.act(a)), e.clientX, e.clientY, 'row-menu');
+      },
+      onColumns: (columns) => {
+        this.prefs.columns = columns;
+        this.savePrefs();
       },
     });
+    this.list.setColumnPrefs(this.prefs.columns);
     this.details = new DetailsPane({
       onTab: () => this.loop.soon(),
       onClose: () => this.closeDetails(),
       onSelectFiles: (gid, indexes) => this.actions.selectFiles(gid, indexes),
     });
     this.shell.main.appendChild(this.list.root);
+    this.shell.main.appendChild(makeSplitter((dy) => this.dragPane(dy), () => this.savePrefs()));
     this.shell.main.appendChild(this.details.root);
+    this.details.setHeight(this.prefs.paneHeight);
     this.shell.root.appendChild(this.notices.root);
     this.connection = new Connection(this.shell, this.notices, () => this.profile(), {
       opened: () => this.loop.now(),
@@ -80,20 +110,27 @@ export class Controller {
       client: () => this.connection.client,
       interval: () => this.profile().interval,
       store: () => this.store,
-      view: () => this.view,
       details: this.details,
-      reached: () => this.connection.reached(),
-      failed: (e: RpcError) => this.connection.failed(e),
+      reached: () => {
+        this.connection.reached();
+        this.list.setStale(false);
+      },
+      failed: (e: RpcError) => this.failed(e),
       showGlobal: (stat) => this.showGlobal(stat),
       tasksChanged: () => this.renderList(),
       detailGone: () => this.closeDetails(),
+      taskEvent: (event, task) => tellTaskEvent(event, task),
     });
-    const changed = () => this.loop.soon();
+    onTaskEvent((event, task) => this.onTaskEvent(event, task));
+    const changed = () => this.loop.changed();
     this.actions = new TaskActions({ client: () => this.connection.client, chosen: () => this.chosen(), notices: this.notices, changed });
     this.engine = { connection: this.connection, shell: this.shell, notices: this.notices, changed };
     this.applyTheme();
     this.list.showSort(this.sort, this.descending);
-    this.shell.viewButtons.all.classList.add('active');
+    this.shell.sortSelect.value = this.sort;
+    this.shell.search.value = this.search;
+    this.shell.viewButtons[this.view].classList.add('active');
+    this.shell.updateButtons();
   }
 
   mount(parent: HTMLElement): void {
@@ -101,6 +138,8 @@ export class Controller {
     this.shell.sortSelect.addEventListener('change', () => this.setSort(this.shell.sortSelect.value as SortKey));
     this.shell.search.addEventListener('input', () => {
       this.search = this.shell.search.value;
+      this.prefs.search = this.search;
+      this.savePrefs();
       this.renderList();
     });
     document.addEventListener('visibilitychange', () => {
@@ -136,6 +175,66 @@ export class Controller {
     this.loop.now();
   }
 
+  private savePrefs(): void {
+    this.prefs.view = this.view;
+    this.prefs.sort = this.sort;
+    this.prefs.descending = this.descending;
+    savePrefs(this.storage.local, this.prefs);
+  }
+
+  /** The engine cannot be reached: say so, and show the list as what was last seen. */
+  private failed(e: RpcError): void {
+    this.connection.failed(e);
+    if (e.kind === 'unauthorized' || e.kind === 'unreachable' || e.kind === 'timeout') {
+      this.list.setStale(true);
+      setText(this.shell.globalDown, '↓ -');
+      setText(this.shell.globalUp, '↑ -');
+    }
+  }
+
+  private dragPane(dy: number): void {
+    const room = this.shell.main.clientHeight;
+    const height = Math.max(80, Math.min(room - 90, (this.prefs.paneHeight || this.details.height()) - dy));
+    this.prefs.paneHeight = height;
+    this.details.setHeight(height);
+    this.list.invalidateSize();
+  }
+
+  /** A task finished, failed or fetched its metadata: tell the user once. */
+  private onTaskEvent(event: TaskEvent, task: { gid: string; name: string }): void {
+    const name = task.name || task.gid;
+    if (event === 'complete') this.notices.show('下载完成：' + name, 'ok');
+    else if (event === 'error') this.notices.show('下载出错：' + name, 'error');
+    else this.afterMetadata(task.gid);
+  }
+
+  /** A magnet's metadata arrived: when its torrent waits paused, let the user choose its files. */
+  private async afterMetadata(gid: string): Promise<void> {
+    const client = this.connection.client;
+    try {
+      const m = (await client.call('aria2.tellStatus', [gid, ['followedBy']])) as Aria2Status;
+      const next = m.followedBy && m.followedBy[0];
+      if (!next) return;
+      const t = (await client.call('aria2.tellStatus', [next, ['gid', 'status', 'dir', 'files', 'bittorrent']])) as Aria2Status;
+      if (t.status !== 'paused' || client !== this.connection.client) return;
+      openMetadataFilesDialog(t, {
+        start: async (indexes) => {
+          try {
+            const files = t.files || [];
+            if (indexes.length < files.length) await client.call('aria2.changeOption', [next, { 'select-file': selectFileValue(indexes) }]);
+            await client.call('aria2.unpause', [next]);
+            this.loop.changed();
+            return '';
+          } catch (e) {
+            return this.connection.describe(e);
+          }
+        },
+      });
+    } catch (_e) {
+      // The task went meanwhile: nothing to choose.
+    }
+  }
+
   private showGlobal(stat: Aria2GlobalStat): void {
     const s = this.shell;
     setText(s.globalDown, '↓ ' + formatSpeed(stat.downloadSpeed));
@@ -147,27 +246,25 @@ export class Controller {
     setText(s.viewCounts.all, String(active + waiting + stopped));
     setText(s.viewCounts.active, String(active));
     setText(s.viewCounts.waiting, String(waiting));
-    if (this.view === 'all' || this.view === 'complete' || this.view === 'error') {
-      let complete = 0;
-      let failed = 0;
-      this.store.tasks.forEach((t) => {
-        if (t.status === 'complete') complete++;
-        else if (t.status === 'error' || t.status === 'removed') failed++;
-      });
-      setText(s.viewCounts.complete, String(complete));
-      setText(s.viewCounts.error, String(failed));
-    }
+    let complete = 0;
+    let failed = 0;
+    this.store.tasks.forEach((t) => {
+      if (t.status === 'complete') complete++;
+      else if (t.status === 'error' || t.status === 'removed') failed++;
+    });
+    setText(s.viewCounts.complete, String(complete));
+    setText(s.viewCounts.error, String(failed));
     this.globalHistory.push(Number(stat.downloadSpeed) || 0, Number(stat.uploadSpeed) || 0);
     drawSpeedChart(s.chart, this.globalHistory);
   }
 
-  private onNotification(method: string, gid: string): void {
-    const t = this.store.tasks.get(gid);
-    const name = t ? t.name || gid : gid;
-    if (method === 'aria2.onDownloadComplete' || method === 'aria2.onBtDownloadComplete') this.notices.show('下载完成：' + name, 'ok');
-    else if (method === 'aria2.onDownloadError') this.notices.show('下载出错：' + name, 'error');
+  /**
+   * A WebSocket notification: something changed, read it now. What the user is
+   * told comes from the readings (as over HTTP), so it is told once either way.
+   */
+  private onNotification(_method: string, gid: string): void {
     this.store.invalidateName(gid);
-    this.loop.soon();
+    this.loop.changed();
   }
 
   // --- list and selection -------------------------------------------------
@@ -181,6 +278,19 @@ export class Controller {
 
   private showSelection(): void {
     this.list.setTasks(this.visibleTasks, this.selection.chosen);
+    this.shell.updateButtons();
+  }
+
+  /** Keyboard: moves the selection (Shift extends it) and keeps the row in view. */
+  moveSelection(key: MoveKey, extend: boolean): void {
+    const from = this.selection.focusIndex(this.visibleGids);
+    const to = moveTarget(key, from, this.visibleGids.length, this.list.pageRows());
+    if (to < 0) return;
+    this.selection.moveTo(this.visibleGids, to, extend);
+    this.list.reveal(to);
+    this.showSelection();
+    const t = this.visibleTasks[to];
+    if (!extend && t && this.details.gid && this.details.gid !== t.gid) this.openDetails(t);
   }
 
   private setView(v: ViewName): void {
@@ -189,8 +299,8 @@ export class Controller {
     this.view = v;
     this.shell.viewButtons[v].classList.add('active');
     this.selection.clear();
+    this.savePrefs();
     this.renderList();
-    this.loop.soon();
   }
 
   private setSort(k: SortKey): void {
@@ -201,6 +311,7 @@ export class Controller {
     }
     this.list.showSort(this.sort, this.descending);
     this.shell.sortSelect.value = this.sort;
+    this.savePrefs();
     this.renderList();
   }
 
@@ -224,6 +335,12 @@ export class Controller {
   private openDetails(t: Task): void {
     this.loop.detailOpened();
     this.details.open(t.gid, t.name || t.gid, t.infoHash !== '');
+    const client = this.connection.client;
+    this.details.setActions(addedRowMenuItems().filter((e) => e.inDetails && (!e.available || e.available())).map((e) => {
+      const b = button(e.label, () => e.run([t], client), 'btn btn-small');
+      b.setAttribute('data-action', e.name);
+      return b;
+    }));
     this.shell.root.classList.add('with-details');
     this.list.invalidateSize();
     this.loop.soon();
@@ -253,6 +370,8 @@ export class Controller {
       case 'bottom': this.actions.move(a as QueueMove); break;
       case 'copyLinks': this.actions.copyLinks(); break;
       case 'copyMagnet': this.actions.copyMagnets(); break;
+      case 'stopSeeding': this.actions.stopSeeding(); break;
+      case 'taskOptions': this.actions.taskOptions(); break;
       case 'details': {
         const c = this.chosen();
         if (c.length > 0) this.openDetails(c[0]);

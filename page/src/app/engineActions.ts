@@ -4,6 +4,7 @@ import { MulticallEntry } from '../rpc/client';
 import { RpcError } from '../rpc/errors';
 import { selectFileValue } from '../model/torrent';
 import { parseSize, formatBytes } from '../format';
+import { engineValue } from '../model/options';
 import { Shell } from '../views/shell';
 import { Notices } from '../views/notices';
 import { openGlobalOptionsDialog } from '../dialogs/globalOptionsDialog';
@@ -28,7 +29,10 @@ export async function applyLimits(c: EngineContext): Promise<void> {
   s.limitError.textContent = '';
   const shown = (v: string) => (parseSize(v) ? formatBytes(parseSize(v)) + '/s' : '不限');
   try {
-    await c.connection.client.call('aria2.changeGlobalOption', [{ 'max-overall-download-limit': down, 'max-overall-upload-limit': up }]);
+    await c.connection.client.call('aria2.changeGlobalOption', [{
+      'max-overall-download-limit': engineValue('max-overall-download-limit', down),
+      'max-overall-upload-limit': engineValue('max-overall-upload-limit', up),
+    }]);
     c.notices.show('全局限速：下载 ' + shown(down) + '，上传 ' + shown(up), 'ok');
   } catch (e) {
     s.limitError.textContent = (e as Error).message;
@@ -48,12 +52,18 @@ export async function openGlobalOptions(c: EngineContext): Promise<void> {
     version: c.connection.version,
     features: c.connection.features,
     options,
-    apply: (changes) => client.call('aria2.changeGlobalOption', [changes]).then(() => {
+    apply: (changes) => client.call('aria2.changeGlobalOption', [engineValues(changes)]).then(() => {
       c.notices.show('已应用全局设置', 'ok');
       return '';
     }, (e: Error) => e.message),
     saveSession: () => client.call('aria2.saveSession').then(() => '', (e: Error) => e.message),
   });
+}
+
+function engineValues(changes: { [name: string]: string }): { [name: string]: string } {
+  const out: { [name: string]: string } = {};
+  for (const name of Object.keys(changes)) out[name] = engineValue(name, changes[name]);
+  return out;
 }
 
 /** Adds what the new-download dialog collected; '' on success, else the text the dialog shows. */

@@ -1,10 +1,14 @@
 // The refresh loop: one system.multicall at a time, the next one scheduled
 // after the previous answer (never overlapping), slower while nothing moves,
-// stopped on a wrong secret until the user acts.
+// stopped on a wrong secret until the user acts. The running tasks are read
+// every time; the waiting and stopped lists, which can hold thousands of tasks,
+// only when the engine's counts say they changed, after the page acted, and
+// now and then for changes made by other programs.
 import { RpcClient, MulticallOutcome } from '../rpc/client';
 import { RpcError } from '../rpc/errors';
-import { TaskStore } from '../model/tasks';
-import { ViewName, planRefresh, planStatic, nextDelay } from '../model/planner';
+import { TaskStore, Task } from '../model/tasks';
+import { ListName, ListCounts, planRefresh, planStatic, nextDelay, countsOf, listsDue, listCall, FULL_READ_MS } from '../model/planner';
+import { TaskEvents, TaskEvent, stateOf } from '../model/taskEvents';
 import { Aria2GlobalStat, Aria2Peer, Aria2Server, Aria2Status } from '../model/types';
 import { DetailsPane } from '../views/details';
 import { probe } from './probe';
@@ -19,7 +23,6 @@ export interface RefreshTarget {
   /** Seconds between refreshes while something moves. */
   interval(): number;
   store(): TaskStore;
-  view(): ViewName;
   details: DetailsPane;
   /** An answer arrived: the engine is reachable. */
   reached(): void;
@@ -29,6 +32,8 @@ export interface RefreshTarget {
   tasksChanged(): void;
   /** The open detail's task is gone. */
   detailGone(): void;
+  /** A task finished, failed or fetched its metadata since the last reading. */
+  taskEvent(event: TaskEvent, task: Task): void;
 }
 
 export class RefreshLoop {
@@ -42,6 +47,12 @@ export class RefreshLoop {
   private anyActive = false;
   /** The task status when the open detail pane last read the file list. */
   private detailStatus = '';
+  /** The engine's list counts at the last reading; null before the first. */
+  private counts: ListCounts | null = null;
+  private lastFullRead = 0;
+  /** Read every list next time: the page itself changed something. */
+  private forced = true;
+  private events = new TaskEvents();
 
   constructor(target: RefreshTarget) {
     this.target = target;
@@ -62,10 +73,18 @@ export class RefreshLoop {
     this.timer = window.setTimeout(() => this.run(), 50);
   }
 
+  /** The page changed tasks in the engine: read every list at the next refresh, soon. */
+  changed(): void {
+    this.forced = true;
+    this.soon();
+  }
+
   /** Drops whatever is under way: its answer belongs to a connection that is gone. */
   reset(): void {
     clearTimeout(this.timer);
     this.timer = 0;
+    this.counts = null;
+    this.forced = true;
     this.generation++;
     this.inFlight = false;
     this.again = false;
@@ -120,8 +139,11 @@ export class RefreshLoop {
     const t = this.target;
     const round = ++this.round;
     const d = t.details;
+    const started = Date.now();
+    const full = this.forced || this.counts === null || started - this.lastFullRead >= FULL_READ_MS;
+    this.forced = false;
     const plan = planRefresh({
-      view: t.view(),
+      lists: full ? ['waiting', 'stopped'] : [],
       detailGid: d.gid,
       detailTab: d.tab,
       detailIsBt: d.isBt,
@@ -131,7 +153,6 @@ export class RefreshLoop {
     const client = t.client();
     const out = await client.multicall(plan.calls);
     if (generation !== this.generation) return;
-    const t0 = window.performance.now();
     const value = (slot: string): unknown => {
       const i = plan.slots[slot];
       if (i === undefined) return undefined;
@@ -140,17 +161,36 @@ export class RefreshLoop {
       return o.value;
     };
     const stat = value('global') as Aria2GlobalStat;
-    const lists: Aria2Status[][] = [];
-    for (const slot of ['active', 'waiting', 'stopped']) {
-      const v = value(slot);
-      if (Array.isArray(v)) lists.push(v as Aria2Status[]);
+    const counts = countsOf(stat);
+    const lists: { [list in ListName]?: Aria2Status[] } = {};
+    for (const list of ['active', 'waiting', 'stopped'] as ListName[]) {
+      const v = value(list);
+      if (Array.isArray(v)) lists[list] = v as Aria2Status[];
     }
     const store = t.store();
-    store.applyLists(lists, lists.length === 3);
+    if (!full) {
+      // The counts moved, or a running task left the running list: read where tasks went.
+      let more = listsDue(this.counts, counts, 0, false);
+      if (this.leftActive(store, lists.active || [])) more = ['waiting', 'stopped'];
+      if (more.length > 0) {
+        const extra = await client.multicall(more.map(listCall));
+        if (generation !== this.generation) return;
+        more.forEach((list, i) => {
+          const o = extra[i];
+          if (!o.ok) throw o.error;
+          lists[list] = o.value as Aria2Status[];
+        });
+      }
+    }
+    this.counts = counts;
+    if (lists.waiting && lists.stopped) this.lastFullRead = started;
+    const t0 = window.performance.now();
+    store.applyLists(lists);
     t.reached();
     t.showGlobal(stat);
-    this.anyActive = Number(stat.numActive) > 0;
+    this.anyActive = counts.active > 0;
     this.applyDetail(plan.slots, out);
+    this.tell(store, lists);
     t.tasksChanged();
     probe.applied(window.performance.now() - t0);
     // Names of new tasks, in batches, so a first look at thousands of tasks names them all at once.
@@ -167,6 +207,30 @@ export class RefreshLoop {
       // A short batch read everything that was due; what is still unnamed waits for the next refresh.
       if (need.length < STATIC_BATCH) break;
     }
+  }
+
+  /** Whether a task the page saw running is missing from the running list just read. */
+  private leftActive(store: TaskStore, active: Aria2Status[]): boolean {
+    const now = new Set<string>();
+    for (const s of active) now.add(s.gid);
+    let left = false;
+    store.tasks.forEach((task) => {
+      if (task.list === 'active' && !now.has(task.gid)) left = true;
+    });
+    return left;
+  }
+
+  /** Compares each task just read with its last reading and reports what happened. */
+  private tell(store: TaskStore, lists: { [list in ListName]?: Aria2Status[] }): void {
+    for (const list of ['active', 'waiting', 'stopped'] as ListName[]) {
+      for (const s of lists[list] || []) {
+        const task = store.tasks.get(s.gid);
+        if (!task) continue;
+        const event = this.events.observe(task.gid, stateOf(task), task.metadata);
+        if (event) this.target.taskEvent(event, task);
+      }
+    }
+    if (lists.active && lists.waiting && lists.stopped) this.events.forget((gid) => store.tasks.has(gid));
   }
 
   /**

@@ -1,5 +1,10 @@
-// Keyboard shortcuts: Delete, Space, Ctrl+A, Ctrl+N, F5, Ctrl+F.
+// Keyboard shortcuts: Delete, Space, Ctrl+A, Ctrl+N, F5, Ctrl+F, and the
+// arrows, Home, End, PageUp and PageDown (with Shift to extend) in the list.
 import { Controller } from './controller';
+import { MoveKey } from './selection';
+import { menuOpen } from '../views/menu';
+
+const MOVES: { [keyCode: number]: MoveKey } = { 38: 'up', 40: 'down', 36: 'home', 35: 'end', 33: 'pageUp', 34: 'pageDown' };
 
 function typingIn(target: EventTarget | null): boolean {
   const t = target as HTMLElement | null;
@@ -15,8 +20,14 @@ export function installShortcuts(c: Controller): void {
       c.refreshNow();
       return;
     }
-    if (c.dialogOpen() || typingIn(e.target)) return;
+    if (c.dialogOpen() || menuOpen() || typingIn(e.target)) return;
     const ctrl = e.ctrlKey || e.metaKey;
+    const move = MOVES[e.keyCode];
+    if (move && !ctrl && !e.altKey) {
+      e.preventDefault();
+      c.moveSelection(move, e.shiftKey);
+      return;
+    }
     if (ctrl && e.keyCode === 65) { // Ctrl+A
       e.preventDefault();
       c.selectAll();

@@ -8,6 +8,8 @@ import { magnetLink, selectFileValue } from '../model/torrent';
 import { Notices } from '../views/notices';
 import { copyText } from '../views/dom';
 import { confirmAction } from '../dialogs/confirmDialog';
+import { openTaskOptionsDialog } from '../dialogs/taskOptionsDialog';
+import { engineValue } from '../model/options';
 import { queueMoveCalls, pauseCall, resumeCall, removeCall, canRetry, retryOptions, QueueMove } from './queue';
 import { probe } from './probe';
 
@@ -56,6 +58,44 @@ export class TaskActions {
 
   purge(): void {
     this.run([{ methodName: 'aria2.purgeDownloadResult', params: [] }], '清除');
+  }
+
+  /** Ends seeding: with no seed time left the engine finishes the task at once. */
+  stopSeeding(): void {
+    const seeding = this.c.chosen().filter((t) => t.status === 'active' && t.seeder);
+    this.run(seeding.map((t) => ({ methodName: 'aria2.changeOption', params: [t.gid, { 'seed-time': '0' }] })), '停止做种');
+  }
+
+  /** Opens the options of the chosen running, waiting or paused tasks; the changes go to each. */
+  async taskOptions(): Promise<void> {
+    const tasks = this.c.chosen().filter((t) => t.status === 'active' || t.status === 'waiting' || t.status === 'paused');
+    if (tasks.length === 0) return;
+    let options: { [name: string]: string };
+    try {
+      options = (await this.c.client().call('aria2.getOption', [tasks[0].gid])) as { [name: string]: string };
+    } catch (e) {
+      this.c.notices.show('无法读取任务设置：' + (e as Error).message, 'error');
+      return;
+    }
+    openTaskOptionsDialog({
+      title: tasks.length === 1 ? tasks[0].name || tasks[0].gid : tasks.length + ' 个任务',
+      options,
+      bt: tasks.some((t) => t.infoHash !== ''),
+      apply: async (changes) => {
+        try {
+          const values: { [name: string]: string } = {};
+          for (const name of Object.keys(changes)) values[name] = engineValue(name, changes[name]);
+          const out = await this.c.client().multicall(tasks.map((t) => ({ methodName: 'aria2.changeOption', params: [t.gid, values] })));
+          const failed = out.filter((o) => !o.ok) as Array<{ ok: false; error: RpcError }>;
+          this.c.changed();
+          if (failed.length > 0) return failed.length + ' 个任务未能更改：' + failed[0].error.message;
+          this.c.notices.show('已更改任务设置', 'ok');
+          return '';
+        } catch (e) {
+          return (e as Error).message;
+        }
+      },
+    });
   }
 
   /** Runs the calls that apply (null ones do not) as one multicall; true when all succeeded. */

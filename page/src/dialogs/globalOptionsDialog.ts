@@ -78,6 +78,13 @@ export function openGlobalOptionsDialog(hooks: GlobalOptionsHooks): void {
       (control.node as HTMLInputElement).disabled = true;
       row.title = '此选项只能在 aria2 启动时设置';
     }
+    // Checked at the field as the user types; the apply button checks all again.
+    control.node.addEventListener('input', () => {
+      const v = control.read().trim();
+      const problem = v === value ? '' : validateOption(spec, v);
+      error.textContent = problem;
+      control.node.classList.toggle('invalid', problem !== '');
+    });
     byGroup[spec.group].push({ spec, original: value, read: control.read, error });
     pages[spec.group].appendChild(row);
   }

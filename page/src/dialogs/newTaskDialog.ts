@@ -16,7 +16,8 @@ import { Dialog } from './dialog';
 import { el, input, labeled, clear, button } from '../views/dom';
 import { FileTreeView } from '../views/fileTreeView';
 import { readTorrent, selectFileValue, toBase64, TorrentInfo } from '../model/torrent';
-import { formatBytes, parseSize } from '../format';
+import { formatBytes } from '../format';
+import { specFor, validateOption, engineValue } from '../model/options';
 
 export interface ChosenFile {
   fileName: string;
@@ -49,6 +50,13 @@ function readFile(file: File): Promise<Uint8Array> {
 /** Splits the link box into links: one per line, blank lines and surrounding spaces dropped. */
 export function parseLinks(text: string): string[] {
   return text.split(/\r?\n/).map((l) => l.trim()).filter((l) => l !== '');
+}
+
+/** The per-task numbers the dialog takes, checked as the options editor checks them. */
+const CHECKED = ['max-connection-per-server', 'split', 'max-download-limit'];
+
+function checkField(name: string, text: string): string {
+  return text.trim() === '' ? '' : validateOption(specFor(name), text);
 }
 
 export function isSupportedLink(link: string): boolean {
@@ -119,7 +127,20 @@ export class NewTaskDialog {
       }
       control.setAttribute('data-option', name);
       this.fields[name] = control;
-      grid.appendChild(labeled(label, control));
+      const row = labeled(label, control);
+      if (CHECKED.indexOf(name) >= 0) {
+        // Numbers are checked at the field as the user types.
+        const error = el('span', 'field-error');
+        error.setAttribute('data-error-for', name);
+        row.appendChild(error);
+        control.addEventListener('input', () => {
+          const problem = checkField(name, control.value);
+          error.textContent = problem;
+          error.title = problem;
+          control.classList.toggle('invalid', problem !== '');
+        });
+      }
+      grid.appendChild(row);
     };
     field('dir', '下载目录', defaultDir);
     field('out', '文件名', '', '留空则使用服务器给出的名字');
@@ -230,20 +251,12 @@ export class NewTaskDialog {
       if (/[\\/]/.test(value('out'))) return { options, problem: '文件名不能包含斜杠' };
       options.out = value('out');
     }
-    const conn = value('max-connection-per-server');
-    if (conn) {
-      if (!/^\d+$/.test(conn) || Number(conn) < 1 || Number(conn) > 16) return { options, problem: '每服务器连接数应在 1 到 16 之间' };
-      options['max-connection-per-server'] = conn;
-    }
-    const split = value('split');
-    if (split) {
-      if (!/^\d+$/.test(split) || Number(split) < 1) return { options, problem: '分段数应为正整数' };
-      options.split = split;
-    }
-    const limit = value('max-download-limit');
-    if (limit) {
-      if (isNaN(parseSize(limit))) return { options, problem: '限速应为大小，如 500K、2M' };
-      options['max-download-limit'] = limit;
+    for (const name of CHECKED) {
+      const v = value(name);
+      if (!v) continue;
+      const problem = checkField(name, v);
+      if (problem) return { options, problem: specFor(name).label + problem };
+      options[name] = engineValue(name, v);
     }
     if (value('referer')) options.referer = value('referer');
     if (value('user-agent')) options['user-agent'] = value('user-agent');

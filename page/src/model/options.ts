@@ -6,6 +6,7 @@ export type OptionType =
   | { kind: 'bool' }
   | { kind: 'int'; min: number; max: number }
   | { kind: 'size'; min: number; max: number }
+  | { kind: 'decimal'; min: number; max: number }
   | { kind: 'enum'; values: string[] }
   | { kind: 'text' };
 
@@ -21,6 +22,7 @@ const text: OptionType = { kind: 'text' };
 const int = (min: number, max: number): OptionType => ({ kind: 'int', min, max });
 const size = (min: number, max: number): OptionType => ({ kind: 'size', min, max });
 const choice = (...values: string[]): OptionType => ({ kind: 'enum', values });
+const decimal = (min: number, max: number): OptionType => ({ kind: 'decimal', min, max });
 
 const G = 1024 * 1024 * 1024;
 const M = 1024 * 1024;
@@ -65,8 +67,8 @@ const SPECS: Array<[string, number, string, OptionType]> = [
   ['listen-port', 3, 'BT 监听端口（如 6881-6999）', text],
   ['dht-listen-port', 3, 'DHT 监听端口', text],
   ['bt-max-peers', 3, '每个种子的最大连接用户数（0 为不限）', int(0, 1000)],
-  ['seed-ratio', 3, '做种分享率（0 为一直做种）', text],
-  ['seed-time', 3, '做种时间（分钟）', text],
+  ['seed-ratio', 3, '做种分享率（0 为一直做种）', decimal(0, 10000)],
+  ['seed-time', 3, '做种时间（分钟）', decimal(0, 5256000)],
   ['bt-tracker', 3, '附加的 Tracker 地址（逗号分隔）', text],
   ['bt-exclude-tracker', 3, '排除的 Tracker 地址', text],
   ['bt-save-metadata', 3, '将磁力链接的元数据保存为种子文件', bool],
@@ -120,14 +122,43 @@ export function validateOption(spec: OptionSpec, value: string): string {
     }
     case 'size': {
       const n = parseSize(v);
-      if (isNaN(n)) return '应为大小，如 0、512K、10M';
-      return n >= spec.type.min && n <= spec.type.max ? '' : '超出允许的范围';
+      if (isNaN(n)) return '应为大小，如 0、500K、2M、1.5M';
+      return n >= spec.type.min && n <= spec.type.max ? '' : '应在 ' + sizeText(spec.type.min) + ' 到 ' + sizeText(spec.type.max) + ' 之间';
+    }
+    case 'decimal': {
+      if (!/^\d+(\.\d+)?$/.test(v)) return '应为数字，如 1 或 1.5';
+      const n = Number(v);
+      return n >= spec.type.min && n <= spec.type.max ? '' : '应在 ' + spec.type.min + ' 到 ' + spec.type.max + ' 之间';
     }
     case 'enum':
       return spec.type.values.indexOf(v) >= 0 ? '' : '应为 ' + spec.type.values.join('、') + ' 之一';
     case 'text':
       return /[\r\n]/.test(v) ? '不能包含换行' : '';
   }
+}
+
+/**
+ * The value as the engine takes it: sizes go as whole bytes, since the engine
+ * reads "1.5M" as an error while the page accepts it.
+ */
+export function engineValue(name: string, value: string): string {
+  const v = value.trim();
+  if (specFor(name).type.kind !== 'size') return v;
+  const n = parseSize(v);
+  return isNaN(n) ? v : String(n);
+}
+
+/** A size limit in the units the user types: 0, 1M, 1000G. */
+function sizeText(n: number): string {
+  if (n === 0) return '0';
+  if (n % G === 0) return n / G + 'G';
+  if (n % M === 0) return n / M + 'M';
+  return n % 1024 === 0 ? n / 1024 + 'K' : String(n);
+}
+
+/** A speed limit as typed in a limit field: empty means no limit. */
+export function checkLimit(text: string): string {
+  return text.trim() === '' ? '' : validateOption(specFor('max-overall-download-limit'), text);
 }
 
 /** Options aria2 takes only at start-up: changeGlobalOption refuses them, so the editor shows them read-only. */

@@ -1,12 +1,16 @@
 // Decides what one refresh asks the engine for: a single system.multicall with
-// only the lists and keys the visible view and the open detail tab need.
+// the global figures, the running tasks, and the waiting and stopped lists only
+// when they may have changed, plus what the open detail tab shows.
 import { MulticallEntry } from '../rpc/client';
+import { Aria2GlobalStat } from './types';
 
 export type ViewName = 'all' | 'active' | 'waiting' | 'complete' | 'error';
 export type DetailTab = 'overview' | 'files' | 'peers' | 'servers' | 'trackers' | 'pieces' | 'chart';
+export type ListName = 'active' | 'waiting' | 'stopped';
 
 export interface PlanInput {
-  view: ViewName;
+  /** The lists to read besides the running tasks, which are read every time. */
+  lists: ListName[];
   /** The task whose detail pane is open, if any. */
   detailGid: string | null;
   detailTab: DetailTab;
@@ -26,30 +30,58 @@ export interface Plan {
 // ask for "all" with a number far above any real queue.
 export const ALL = 1000000;
 
-const BASE_KEYS = ['gid', 'status', 'totalLength', 'completedLength', 'infoHash'];
-const SPEED_KEYS = ['downloadSpeed', 'uploadSpeed', 'connections', 'numSeeders'];
-const STOPPED_KEYS = ['errorCode'];
+/** The waiting and stopped lists are read again at least this often, for changes made by other programs. */
+export const FULL_READ_MS = 15000;
 
-export function listKeys(list: 'active' | 'waiting' | 'stopped'): string[] {
-  if (list === 'active') return BASE_KEYS.concat(SPEED_KEYS);
+const BASE_KEYS = ['gid', 'status', 'totalLength', 'completedLength', 'infoHash'];
+const ACTIVE_KEYS = ['uploadLength', 'downloadSpeed', 'uploadSpeed', 'connections', 'numSeeders', 'seeder'];
+const STOPPED_KEYS = ['errorCode', 'errorMessage'];
+
+export function listKeys(list: ListName): string[] {
+  if (list === 'active') return BASE_KEYS.concat(ACTIVE_KEYS);
   if (list === 'waiting') return BASE_KEYS;
   return BASE_KEYS.concat(STOPPED_KEYS);
 }
 
-export function listsForView(view: ViewName): Array<'active' | 'waiting' | 'stopped'> {
-  switch (view) {
-    case 'all': return ['active', 'waiting', 'stopped'];
-    case 'active': return ['active'];
-    case 'waiting': return ['waiting'];
-    case 'complete':
-    case 'error': return ['stopped'];
-  }
+/** The figures of getGlobalStat that tell whether a list changed. */
+export interface ListCounts {
+  active: number;
+  waiting: number;
+  stopped: number;
+  stoppedTotal: number;
+}
+
+export function countsOf(stat: Aria2GlobalStat): ListCounts {
+  const n = (v: string) => Number(v) || 0;
+  return { active: n(stat.numActive), waiting: n(stat.numWaiting), stopped: n(stat.numStopped), stoppedTotal: n(stat.numStoppedTotal) };
+}
+
+/**
+ * Which of the waiting and stopped lists must be read. A task moving between
+ * lists changes the counts of both (a finished or removed one raises the stopped
+ * total even when the stopped list is full), so unchanged counts mean unchanged
+ * membership; a pause or a queue move made elsewhere keeps the counts and is
+ * caught by the periodic full read. `before` null means nothing is known yet.
+ */
+export function listsDue(before: ListCounts | null, now: ListCounts, sinceFullMs: number, forced: boolean): ListName[] {
+  if (!before || forced || sinceFullMs >= FULL_READ_MS) return ['waiting', 'stopped'];
+  const out: ListName[] = [];
+  const moved = before.active !== now.active;
+  if (moved || before.waiting !== now.waiting) out.push('waiting');
+  if (moved || before.stopped !== now.stopped || before.stoppedTotal !== now.stoppedTotal) out.push('stopped');
+  return out;
+}
+
+export function listCall(list: ListName): MulticallEntry {
+  if (list === 'active') return { methodName: 'aria2.tellActive', params: [listKeys('active')] };
+  if (list === 'waiting') return { methodName: 'aria2.tellWaiting', params: [0, ALL, listKeys('waiting')] };
+  return { methodName: 'aria2.tellStopped', params: [0, ALL, listKeys('stopped')] };
 }
 
 export function detailKeys(tab: DetailTab, isBt: boolean, filesDue: boolean): string[] {
   const keys = ['gid', 'status', 'dir', 'totalLength', 'completedLength', 'uploadLength', 'downloadSpeed', 'uploadSpeed',
     'connections', 'numSeeders', 'errorCode', 'errorMessage', 'infoHash', 'pieceLength', 'numPieces', 'followedBy',
-    'following', 'belongsTo', 'verifiedLength'];
+    'following', 'belongsTo', 'verifiedLength', 'seeder'];
   if (tab === 'files' && filesDue) keys.push('files');
   // The overview shows a torrent's comment and creation date; the trackers tab its announce list.
   if ((tab === 'trackers' || tab === 'overview') && isBt) keys.push('bittorrent');
@@ -60,30 +92,31 @@ export function detailKeys(tab: DetailTab, isBt: boolean, filesDue: boolean): st
 export function planRefresh(input: PlanInput): Plan {
   const calls: MulticallEntry[] = [];
   const slots: { [slot: string]: number } = {};
-  const add = (slot: SlotName, methodName: string, params: unknown[]) => {
+  const add = (slot: SlotName, call: MulticallEntry) => {
     slots[slot] = calls.length;
-    calls.push({ methodName, params });
+    calls.push(call);
   };
-  add('global', 'aria2.getGlobalStat', []);
-  for (const list of listsForView(input.view)) {
-    if (list === 'active') add('active', 'aria2.tellActive', [listKeys('active')]);
-    else if (list === 'waiting') add('waiting', 'aria2.tellWaiting', [0, ALL, listKeys('waiting')]);
-    else add('stopped', 'aria2.tellStopped', [0, ALL, listKeys('stopped')]);
-  }
+  add('global', { methodName: 'aria2.getGlobalStat', params: [] });
+  add('active', listCall('active'));
+  for (const list of input.lists) if (list !== 'active') add(list, listCall(list));
   if (input.detailGid) {
-    add('detail', 'aria2.tellStatus', [input.detailGid, detailKeys(input.detailTab, input.detailIsBt, input.detailFilesDue)]);
-    if (input.detailTab === 'peers' && input.detailIsBt) add('peers', 'aria2.getPeers', [input.detailGid]);
-    if (input.detailTab === 'servers' && !input.detailIsBt) add('servers', 'aria2.getServers', [input.detailGid]);
+    add('detail', { methodName: 'aria2.tellStatus', params: [input.detailGid, detailKeys(input.detailTab, input.detailIsBt, input.detailFilesDue)] });
+    if (input.detailTab === 'peers' && input.detailIsBt) add('peers', { methodName: 'aria2.getPeers', params: [input.detailGid] });
+    if (input.detailTab === 'servers' && !input.detailIsBt) add('servers', { methodName: 'aria2.getServers', params: [input.detailGid] });
   }
   return { calls, slots };
 }
 
 /**
  * Reads of the data that names tasks, once per task: a torrent's name is in
- * "bittorrent" (its file list may be huge), other tasks are named by their files.
+ * "bittorrent" (its file list may be huge), other tasks are named by their files;
+ * a magnet still fetching its metadata has one placeholder file naming it.
  */
-export function planStatic(need: Array<{ gid: string; bt: boolean }>): MulticallEntry[] {
-  return need.map((s) => ({ methodName: 'aria2.tellStatus', params: [s.gid, s.bt ? ['bittorrent'] : ['files']] }));
+export function planStatic(need: Array<{ gid: string; bt: boolean; small?: boolean }>): MulticallEntry[] {
+  return need.map((s) => ({
+    methodName: 'aria2.tellStatus',
+    params: [s.gid, s.bt ? (s.small ? ['bittorrent', 'files'] : ['bittorrent']) : ['files']],
+  }));
 }
 
 /** Milliseconds until the next refresh: the chosen interval while anything moves, slower when idle. */

@@ -1,7 +1,7 @@
 // The task model: one record per engine task, refreshed in place from the
 // lists the planner asked for; names are read once per task and kept by gid.
 import { Aria2File, Aria2Status, TaskStatus } from './types';
-import { ViewName } from './planner';
+import { ViewName, ListName } from './planner';
 import { baseName } from '../format';
 
 export interface Task {
@@ -16,16 +16,35 @@ export interface Task {
   numSeeders: number;
   infoHash: string;
   errorCode: string;
+  errorMessage: string;
   name: string;
   /** Order in which the page first saw the task: stands in for "time added", which aria2 does not report. */
   seen: number;
   /** Position in the engine's lists (active, then the waiting queue, then stopped). */
   queueOrder: number;
+  /** The engine list the task was last seen in. */
+  list: ListName;
+  /** A BitTorrent task that has everything and only uploads. */
+  seeder: boolean;
+  /** A magnet's first stage, which fetches the torrent's metadata. */
+  metadata: boolean;
+}
+
+/** Where each list starts in the queue order, so a partial read keeps the order of the others. */
+const LIST_BASE: { [list in ListName]: number } = { active: 0, waiting: 1e7, stopped: 2e7 };
+
+const METADATA_PREFIX = '[METADATA]';
+
+export interface StaticNeed {
+  gid: string;
+  bt: boolean;
+  /** Nothing known of its size yet: a magnet's metadata stage, whose file list is one placeholder. */
+  small: boolean;
 }
 
 export type SortKey = 'queue' | 'name' | 'size' | 'progress' | 'speed' | 'added';
 
-interface NameEntry { name: string; status: string; known: boolean }
+interface NameEntry { name: string; status: string; known: boolean; metadata: boolean }
 
 function num(v: string | undefined): number {
   const n = v === undefined ? 0 : Number(v);
@@ -62,49 +81,31 @@ export class TaskStore {
   private seenCounter = 0;
 
   /**
-   * Replaces the tasks of the given lists with the engine's answer. Tasks that
-   * are in none of the fetched lists are dropped.
+   * Applies the engine lists that were read this round. A task that sat in a
+   * list that was read and is now in none of the lists read is gone; tasks of
+   * lists not read stay as they were. Returns the gids that went.
    */
-  applyLists(lists: Aria2Status[][], complete = false): void {
+  applyLists(lists: { [list in ListName]?: Aria2Status[] }): string[] {
     const present = new Set<string>();
     const now = Date.now() / 1000;
-    let order = 0;
-    for (const list of lists) {
-      for (const s of list) {
+    const read: ListName[] = [];
+    for (const name of ['active', 'waiting', 'stopped'] as ListName[]) {
+      const list = lists[name];
+      if (!list) continue;
+      read.push(name);
+      for (let i = 0; i < list.length; i++) {
+        const s = list[i];
         present.add(s.gid);
-        let t = this.tasks.get(s.gid);
-        let seen = this.firstSeen.get(s.gid);
-        if (!seen) {
-          seen = { order: this.seenCounter++, at: now };
-          this.firstSeen.set(s.gid, seen);
-        }
-        if (!t) {
-          t = {
-            gid: s.gid, status: 'waiting', totalLength: 0, completedLength: 0, uploadLength: 0, downloadSpeed: 0,
-            uploadSpeed: 0, connections: 0, numSeeders: 0, infoHash: '', errorCode: '', name: '', seen: seen.order, queueOrder: 0,
-          };
-          this.tasks.set(s.gid, t);
-        }
-        t.status = s.status || t.status;
-        t.totalLength = num(s.totalLength);
-        t.completedLength = num(s.completedLength);
-        t.uploadLength = num(s.uploadLength);
-        t.downloadSpeed = num(s.downloadSpeed);
-        t.uploadSpeed = num(s.uploadSpeed);
-        t.connections = num(s.connections);
-        t.numSeeders = num(s.numSeeders);
-        t.infoHash = s.infoHash || '';
-        t.errorCode = s.errorCode || '';
-        t.queueOrder = order++;
-        const n = this.names.get(s.gid);
-        t.name = n ? n.name : '';
+        this.applyOne(s, name, LIST_BASE[name] + i, now);
       }
     }
-    this.tasks.forEach((_t, gid) => {
-      if (!present.has(gid)) this.tasks.delete(gid);
+    const gone: string[] = [];
+    this.tasks.forEach((t, gid) => {
+      if (!present.has(gid) && read.indexOf(t.list) >= 0) gone.push(gid);
     });
+    for (const gid of gone) this.tasks.delete(gid);
     // With every list at hand, an absent task is gone for good: forget what was kept about it.
-    if (complete) {
+    if (read.length === 3) {
       this.names.forEach((_n, gid) => {
         if (!present.has(gid)) this.names.delete(gid);
       });
@@ -112,6 +113,41 @@ export class TaskStore {
         if (!present.has(gid)) this.firstSeen.delete(gid);
       });
     }
+    return gone;
+  }
+
+  private applyOne(s: Aria2Status, list: ListName, order: number, now: number): void {
+    let t = this.tasks.get(s.gid);
+    let seen = this.firstSeen.get(s.gid);
+    if (!seen) {
+      seen = { order: this.seenCounter++, at: now };
+      this.firstSeen.set(s.gid, seen);
+    }
+    if (!t) {
+      t = {
+        gid: s.gid, status: 'waiting', totalLength: 0, completedLength: 0, uploadLength: 0, downloadSpeed: 0,
+        uploadSpeed: 0, connections: 0, numSeeders: 0, infoHash: '', errorCode: '', errorMessage: '', name: '', seen: seen.order, queueOrder: 0,
+        list, seeder: false, metadata: false,
+      };
+      this.tasks.set(s.gid, t);
+    }
+    t.status = s.status || t.status;
+    t.list = list;
+    t.totalLength = num(s.totalLength);
+    t.completedLength = num(s.completedLength);
+    t.uploadLength = num(s.uploadLength);
+    t.downloadSpeed = num(s.downloadSpeed);
+    t.uploadSpeed = num(s.uploadSpeed);
+    t.connections = num(s.connections);
+    t.numSeeders = num(s.numSeeders);
+    t.infoHash = s.infoHash || '';
+    t.errorCode = s.errorCode || '';
+    t.errorMessage = s.errorMessage || '';
+    t.seeder = s.seeder === 'true';
+    t.queueOrder = order;
+    const n = this.names.get(s.gid);
+    t.name = n ? n.name : '';
+    t.metadata = n ? n.metadata : false;
   }
 
   /** When the page first saw the task, in epoch seconds; 0 when unknown. */
@@ -125,12 +161,16 @@ export class TaskStore {
    * since the last read (a magnet's metadata, a restarted task), and active
    * ones whose name is still unknown.
    */
-  needStatic(limit: number): Array<{ gid: string; bt: boolean }> {
-    const out: Array<{ gid: string; bt: boolean }> = [];
+  needStatic(limit: number): StaticNeed[] {
+    const out: StaticNeed[] = [];
     this.tasks.forEach((t) => {
       if (out.length >= limit) return;
       const n = this.names.get(t.gid);
-      if (!n || n.status !== t.status || (!n.known && t.status === 'active')) out.push({ gid: t.gid, bt: t.infoHash !== '' });
+      if (!n || n.status !== t.status || (!n.known && t.status === 'active')) {
+        // A torrent is named by its metadata (its file list may be huge); a magnet still
+        // fetching that metadata has one placeholder file that carries its dn= name.
+        out.push({ gid: t.gid, bt: t.infoHash !== '', small: t.totalLength === 0 });
+      }
     });
     return out;
   }
@@ -138,12 +178,24 @@ export class TaskStore {
   applyStatic(gid: string, s: Aria2Status): void {
     const t = this.tasks.get(gid);
     const btName = s.bittorrent && s.bittorrent.info ? s.bittorrent.info.name : undefined;
-    let name = taskName(s.files, btName);
+    const first = s.files && s.files.length > 0 ? s.files[0].path || '' : '';
+    const metadata = !btName && first.indexOf(METADATA_PREFIX) === 0;
+    let name: string;
+    if (metadata) {
+      // "[METADATA]" followed by the magnet's dn=, or by its hash when it has none.
+      const dn = first.slice(METADATA_PREFIX.length);
+      name = t && dn.toLowerCase() === t.infoHash.toLowerCase() ? '' : dn;
+    } else {
+      name = taskName(s.files, btName);
+      if (name === '' && t && t.infoHash) name = t.infoHash;
+    }
     // A first URI stands in until the engine knows the file's real name.
-    const known = !!btName || !!(s.files && s.files.length > 0 && s.files[0].path);
-    if (name === '' && t && t.infoHash) name = t.infoHash;
-    this.names.set(gid, { name, status: t ? t.status : '', known });
-    if (t) t.name = name;
+    const known = !!btName || !!first;
+    this.names.set(gid, { name, status: t ? t.status : '', known, metadata });
+    if (t) {
+      t.name = name;
+      t.metadata = metadata;
+    }
   }
 
   /** Forgets a task's name so it is read again (after its files or status changed). */

@@ -6,7 +6,8 @@ import { el, clear, setText } from './dom';
 import { FileTreeView } from './fileTreeView';
 import { relativePath } from '../model/fileTree';
 import { formatBytes, formatSpeed, formatPercent, formatTime, formatDuration, remainingSeconds } from '../format';
-import { STATUS_LABELS, ERROR_CODES } from '../strings';
+import { STATUS_LABELS, SEEDING_LABEL } from '../strings';
+import { describeError } from '../model/taskErrors';
 import { drawPieces, MAX_PIECES } from './piecesMap';
 import { SpeedHistory, drawSpeedChart } from './speedChart';
 
@@ -47,6 +48,7 @@ export class DetailsPane {
   private events: DetailEvents;
   readonly history = new SpeedHistory();
   private title: HTMLElement;
+  private actions: HTMLElement;
 
   constructor(events: DetailEvents) {
     this.events = events;
@@ -67,8 +69,10 @@ export class DetailsPane {
     close.type = 'button';
     close.title = '关闭详情';
     close.addEventListener('click', () => this.events.onClose());
+    this.actions = el('span', 'details-actions');
     head.appendChild(this.tabBar);
     head.appendChild(this.title);
+    head.appendChild(this.actions);
     head.appendChild(close);
     this.content = el('div', 'details-body');
     this.root.appendChild(head);
@@ -118,6 +122,21 @@ export class DetailsPane {
     if ((this.tab === 'peers' || this.tab === 'trackers') && !isBt) this.tab = 'overview';
     if (this.tab === 'servers' && isBt) this.tab = 'overview';
     this.showTab();
+  }
+
+  /** Buttons for the shown task that other parts of the page offer (the host program's, for example). */
+  setActions(buttons: HTMLElement[]): void {
+    clear(this.actions);
+    for (const b of buttons) this.actions.appendChild(b);
+  }
+
+  /** Height in pixels, or 0 for the default share of the window. */
+  setHeight(px: number): void {
+    this.root.style.height = px > 0 ? px + 'px' : '';
+  }
+
+  height(): number {
+    return this.root.offsetHeight;
   }
 
   close(): void {
@@ -171,13 +190,15 @@ export class DetailsPane {
     const total = Number(s.totalLength) || 0;
     const done = Number(s.completedLength) || 0;
     setText(c.gid, s.gid);
-    setText(c.status, s.status ? STATUS_LABELS[s.status] : '-');
+    const seeding = s.status === 'active' && s.seeder === 'true';
+    const ratio = done > 0 ? ((Number(s.uploadLength) || 0) / done).toFixed(2) : '-';
+    setText(c.status, seeding ? SEEDING_LABEL + '（分享率 ' + ratio + '）' : s.status ? STATUS_LABELS[s.status] : '-');
     setText(c.dir, s.dir || '-');
     setText(c.size, formatBytes(total));
     setText(c.done, formatBytes(done) + '（' + formatPercent(done, total) + '）');
     setText(c.uploaded, formatBytes(s.uploadLength));
     setText(c.speed, '↓ ' + formatSpeed(s.downloadSpeed) + '  ↑ ' + formatSpeed(s.uploadSpeed));
-    setText(c.eta, s.status === 'active' ? formatDuration(remainingSeconds(total, done, Number(s.downloadSpeed) || 0)) : '-');
+    setText(c.eta, seeding ? '-' : s.status === 'active' ? formatDuration(remainingSeconds(total, done, Number(s.downloadSpeed) || 0)) : '-');
     setText(c.conn, (s.connections || '0') + (s.infoHash ? '，种子 ' + (s.numSeeders || '0') : ''));
     setText(c.hash, s.infoHash || '-');
     setText(c.pieces, s.numPieces ? s.numPieces + ' × ' + formatBytes(s.pieceLength) : '-');
@@ -186,7 +207,7 @@ export class DetailsPane {
     setText(c.created, bt && bt.creationDate ? formatTime(bt.creationDate) : '-');
     setText(c.comment, bt && bt.comment ? bt.comment : '-');
     const code = s.errorCode && s.errorCode !== '0' ? s.errorCode : '';
-    setText(c.error, code ? code + ' ' + (ERROR_CODES[code] || '') + (s.errorMessage ? '：' + s.errorMessage : '') : '-');
+    setText(c.error, code ? describeError(code, s.errorMessage || '') : '-');
     const follow: string[] = [];
     if (s.following) follow.push('来自 ' + s.following);
     if (s.followedBy && s.followedBy.length) follow.push('后续 ' + s.followedBy.join('、'));

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { Aria2 } from '../support/aria2.mjs';
 import { FileServer } from '../support/fileServer.mjs';
 import { launch, openPage, settingsFor } from '../support/browser.mjs';
-import { rows, waitFor, clickRow, assertClean, query } from '../support/page.mjs';
+import { rows, waitFor, clickRow, assertClean, query, act } from '../support/page.mjs';
 
 let aria2;
 let files;
@@ -112,17 +112,17 @@ test('retry re-adds a failed task with its URIs and options', async () => {
 test('copy links gives the chosen tasks\' URIs', async () => {
   await clickRow(page, gids.q2);
   await clickRow(page, gids.q3, ['Control']);
-  await page.click('[data-action="copyLinks"]');
+  await act(page, 'copyLinks');
   const copied = await waitFor(async () => query(page, () => document.documentElement.getAttribute('data-last-copied')), 'copied');
   assert.deepEqual(copied.split('\n').sort(), [files.url('/q2.bin'), files.url('/q3.bin')].sort());
 });
 
 test('pause all, resume all and purge', async () => {
-  await page.click('[data-action="pauseAll"]');
+  await act(page, 'pauseAll');
   await aria2.until(async () => (await aria2.call('aria2.tellActive', ['gid'])).length === 0 && (await aria2.call('aria2.tellWaiting', 0, 100, ['status'])).every((t) => t.status === 'paused'), 'all paused');
-  await page.click('[data-action="resumeAll"]');
+  await act(page, 'resumeAll');
   await aria2.until(async () => (await aria2.call('aria2.tellWaiting', 0, 100, ['status'])).every((t) => t.status === 'waiting'), 'all resumed');
-  await page.click('[data-action="purge"]');
+  await act(page, 'purge');
   await aria2.until(async () => (await aria2.call('aria2.tellStopped', 0, 100, ['gid'])).length === 0, 'results purged');
   await waitFor(async () => !(await rows(page)).some((r) => r.gid === gids.q5), 'purged from the list');
   // Ctrl+A selects every row of the view.

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { Aria2, freePort } from '../support/aria2.mjs';
 import { FileServer } from '../support/fileServer.mjs';
 import { launch, openPage, settingsFor } from '../support/browser.mjs';
-import { rows, waitFor, rowByName, assertClean, query } from '../support/page.mjs';
+import { rows, waitFor, rowByName, assertClean, query, act } from '../support/page.mjs';
 
 const HOSTILE = '<img src=x onerror=alert(1)>.bin';
 let aria2;
@@ -69,7 +69,7 @@ test('connection settings entered in the dialog are used and remembered', async 
   const page = await openPage(browser.context, nowhere);
   try {
     await waitFor(async () => (await query(page, () => document.querySelector('.problem').style.display !== 'none')), 'problem shown');
-    await page.click('[data-action="connection"]');
+    await act(page, 'connection');
     await page.fill('.dialog input[type="text"].wide', aria2.url);
     await page.fill('.dialog input[type="password"]', aria2.secret);
     await page.check('.dialog input[type="radio"] >> nth=1');

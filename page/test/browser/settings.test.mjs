@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Aria2 } from '../support/aria2.mjs';
 import { launch, openPage, settingsFor } from '../support/browser.mjs';
-import { waitFor, assertClean, query } from '../support/page.mjs';
+import { waitFor, assertClean, query, act } from '../support/page.mjs';
 
 let aria2;
 let browser;
@@ -26,7 +26,7 @@ after(async () => {
 const optionInput = (name) => `.option-row:has(.option-name:text-is("${name}")) input, .option-row:has(.option-name:text-is("${name}")) select`;
 
 test('the global options editor validates before sending and applies changes', async () => {
-  await page.click('[data-action="global"]');
+  await act(page, 'global');
   await waitFor(async () => query(page, () => !!document.querySelector('.engine-version')), 'dialog');
   const version = await query(page, () => document.querySelector('.engine-version').textContent);
   assert.match(version, /^aria2 \d+\.\d+/);
@@ -46,8 +46,9 @@ test('the global options editor validates before sending and applies changes', a
 test('quick global limits', async () => {
   await page.fill('[data-limit="down"]', '2M');
   await page.fill('[data-limit="up"]', 'abc');
-  await page.click('[data-action="limits"]');
+  // Refused at the field as it is typed: the apply button stays off until it is fixed.
   assert.match(await query(page, () => document.querySelector('.sidebar .form-error').textContent), /限速/);
+  assert.equal(await query(page, () => document.querySelector('[data-action="limits"]').disabled), true);
   await page.fill('[data-limit="up"]', '0');
   await page.click('[data-action="limits"]');
   await aria2.until(async () => (await aria2.call('aria2.getGlobalOption'))['max-overall-download-limit'] === '2097152', 'download limit set');
@@ -106,7 +107,7 @@ test('a torrent dropped on the page opens the new-download dialog with its files
 
 test('the theme switch is remembered', async () => {
   assert.equal(await query(page, () => document.documentElement.getAttribute('data-theme')), 'light');
-  await page.click('[data-action="theme"]');
+  await act(page, 'theme');
   assert.equal(await query(page, () => document.documentElement.getAttribute('data-theme')), 'dark');
   await page.reload();
   await waitFor(async () => (await query(page, () => document.documentElement.getAttribute('data-theme'))) === 'dark', 'dark after reload');

@@ -12,7 +12,7 @@ import { randomBytes } from 'node:crypto';
 import { Aria2 } from '../support/aria2.mjs';
 import { FileServer } from '../support/fileServer.mjs';
 import { launch, openPage, settingsFor } from '../support/browser.mjs';
-import { waitFor, assertClean, query, rows, clickRow } from '../support/page.mjs';
+import { waitFor, assertClean, query, rows, clickRow, act } from '../support/page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const FOLDER = '<u onmouseover=alert(4)>T';
@@ -87,7 +87,7 @@ test('a local torrent lists its files; a deselected file is not downloaded; sele
     // While it runs, deselect c.bin in the detail pane's file tree.
     await waitFor(async () => (await rows(page)).some((r) => r.gid === task.gid && r.name === FOLDER), 'row named after the torrent');
     await clickRow(page, task.gid);
-    await page.click('[data-action="copyMagnet"]');
+    await act(page, 'copyMagnet');
     const magnet = await waitFor(async () => query(page, () => document.documentElement.getAttribute('data-last-copied')), 'magnet copied');
     const info = await aria2.call('aria2.tellStatus', task.gid, ['infoHash']);
     assert.equal(magnet, 'magnet:?xt=urn:btih:' + info.infoHash + '&dn=' + encodeURIComponent(FOLDER) + '&tr=' + encodeURIComponent(TRACKER));

@@ -68,3 +68,20 @@ export async function assertClean(assert, page) {
   assert.deepEqual(alerts, [], 'no injected script ran');
   assert.deepEqual(page.errors, [], 'no page errors');
 }
+
+// Actions that live in the tool bar's drop-down menus, by menu.
+const MENU_OF = {
+  resumeAll: 'more', pauseAll: 'more', purge: 'more', copyLinks: 'more', copyMagnet: 'more', taskOptions: 'more', stopSeeding: 'more', details: 'more',
+  global: 'settings', connection: 'settings', theme: 'settings',
+};
+
+/** Runs a tool bar action as a user would: its button, or its item in the tool bar's drop-down menu. */
+export async function act(page, name) {
+  const menu = MENU_OF[name];
+  if (!menu) {
+    await page.click(`.toolbar [data-action="${name}"]`);
+    return;
+  }
+  await page.click(`[data-menu="${menu}"]`);
+  await page.click(`.menu [data-action="${name}"]`);
+}

@@ -11,11 +11,13 @@ import { pieceBits } from '../../src/views/piecesMap';
 import { peerClient } from '../../src/views/details';
 
 const s = (gid: string, status: string, extra: object = {}) => Object.assign({ gid, status, totalLength: '100', completedLength: '10' }, extra) as never;
+/** All three engine lists read at once. */
+const L = (active: never[], waiting: never[], stopped: never[]) => ({ active, waiting, stopped });
 
 test('TaskStore: applies lists in place, drops tasks that left, reads names once', () => {
   const store = new TaskStore();
-  store.applyLists([[s('a', 'active', { downloadSpeed: '5' })], [s('b', 'waiting')], []]);
-  assert.deepEqual(store.needStatic(10), [{ gid: 'a', bt: false }, { gid: 'b', bt: false }]);
+  store.applyLists(L([s('a', 'active', { downloadSpeed: '5' })], [s('b', 'waiting')], []));
+  assert.deepEqual(store.needStatic(10), [{ gid: 'a', bt: false, small: false }, { gid: 'b', bt: false, small: false }]);
   store.applyStatic('a', { gid: 'a', files: [{ index: '1', path: '/d/x.iso', length: '1', completedLength: '0', selected: 'true' }] });
   store.applyStatic('b', { gid: 'b', files: [{ index: '1', path: '', length: '0', completedLength: '0', selected: 'true', uris: [{ uri: 'http://h/p/y.zip?q=1', status: 'used' }] }] });
   const a = store.tasks.get('a') as Task;
@@ -23,20 +25,49 @@ test('TaskStore: applies lists in place, drops tasks that left, reads names once
   assert.equal(a.downloadSpeed, 5);
   assert.equal(store.tasks.get('b')?.name, 'y.zip');
   assert.deepEqual(store.needStatic(10), [], 'names are read once');
-  store.applyLists([[s('b', 'active')], [], [s('a', 'complete')]]);
+  store.applyLists(L([s('b', 'active')], [], [s('a', 'complete')]));
   assert.equal(store.tasks.get('a'), a, 'same record updated in place');
   assert.deepEqual(store.needStatic(10).map((n) => n.gid).sort(), ['a', 'b'], 'status change or unknown name reads again');
-  store.applyLists([[], [], [s('a', 'complete')]]);
+  store.applyLists(L([], [], [s('a', 'complete')]));
   assert.equal(store.tasks.has('b'), false);
+});
+
+test('TaskStore: a partial read keeps the lists not read, and drops only tasks of the lists read', () => {
+  const store = new TaskStore();
+  store.applyLists(L([s('a', 'active')], [s('b', 'waiting'), s('c', 'paused')], [s('d', 'complete')]));
+  // Only the running list was read: b, c and d stay; a left it and went nowhere read.
+  const gone = store.applyLists({ active: [s('e', 'active')] });
+  assert.deepEqual(gone, ['a']);
+  assert.deepEqual(Array.from(store.tasks.keys()).sort(), ['b', 'c', 'd', 'e']);
+  // Running tasks sort before the queue, which sorts before the stopped ones, whatever was read last.
+  assert.equal(store.visible('all', '', 'queue', false).map((t) => t.gid).join(''), 'ebcd');
+  store.applyLists({ active: [s('e', 'active'), s('b', 'active', { seeder: 'true' })], waiting: [s('c', 'paused')] });
+  assert.equal(store.tasks.get('b')?.list, 'active');
+  assert.equal(store.tasks.get('b')?.seeder, true);
+  assert.equal(store.visible('all', '', 'queue', false).map((t) => t.gid).join(''), 'ebcd');
+});
+
+test('TaskStore: a magnet is named by its dn= until the metadata arrives, else waits for it', () => {
+  const store = new TaskStore();
+  const hash = '0123456789abcdef0123456789abcdef01234567';
+  store.applyLists(L([s('m', 'active', { infoHash: hash, totalLength: '0' }), s('n', 'active', { infoHash: hash.toUpperCase(), totalLength: '0' })], [], []));
+  assert.deepEqual(store.needStatic(10).map((x) => x.small), [true, true], 'the placeholder file is read, the list being one file');
+  const placeholder = (path: string) => ({ gid: '', bittorrent: {}, files: [{ index: '1', path, length: '0', completedLength: '0', selected: 'true' }] });
+  store.applyStatic('m', placeholder('[METADATA]Film 中.mkv'));
+  store.applyStatic('n', placeholder('[METADATA]' + hash));
+  assert.deepEqual([store.tasks.get('m')?.name, store.tasks.get('m')?.metadata], ['Film 中.mkv', true]);
+  assert.deepEqual([store.tasks.get('n')?.name, store.tasks.get('n')?.metadata], ['', true], 'no dn=: no name yet');
+  store.applyStatic('m', { gid: 'm', bittorrent: { info: { name: 'Film' } } });
+  assert.deepEqual([store.tasks.get('m')?.name, store.tasks.get('m')?.metadata], ['Film', false]);
 });
 
 test('TaskStore.visible: views, search and sorting', () => {
   const store = new TaskStore();
-  store.applyLists([
+  store.applyLists(L(
     [s('a', 'active', { totalLength: '300', downloadSpeed: '1' })],
     [s('b', 'paused', { totalLength: '100' }), s('c', 'waiting', { totalLength: '200' })],
     [s('d', 'complete'), s('e', 'error'), s('f', 'removed')],
-  ]);
+  ));
   ['a', 'b', 'c', 'd', 'e', 'f'].forEach((g) => store.applyStatic(g, { gid: g, bittorrent: { info: { name: 'Name-' + g.toUpperCase() } } }));
   const ids = (t: Task[]) => t.map((x) => x.gid).join('');
   assert.equal(ids(store.visible('all', '', 'queue', false)), 'abcdef');
@@ -48,10 +79,10 @@ test('TaskStore.visible: views, search and sorting', () => {
   assert.equal(ids(store.visible('waiting', '', 'size', false)), 'bc');
   assert.equal(ids(store.visible('waiting', '', 'size', true)), 'cb');
   assert.equal(ids(store.visible('all', '', 'name', true)), 'fedcba');
-  // Order of first sight survives a view that drops tasks from the store.
-  store.applyLists([[], [s('c', 'waiting')], []]);
-  store.applyLists([[s('a', 'active')], [s('b', 'paused'), s('c', 'waiting')], [s('d', 'complete'), s('e', 'error'), s('f', 'removed')]], true);
-  store.applyLists([[s('f', 'active')], [s('a', 'waiting')], []]);
+  // Order of first sight survives a partial read that drops tasks from the store.
+  store.applyLists({ waiting: [s('c', 'waiting')] });
+  store.applyLists(L([s('a', 'active')], [s('b', 'paused'), s('c', 'waiting')], [s('d', 'complete'), s('e', 'error'), s('f', 'removed')]));
+  store.applyLists(L([s('f', 'active')], [s('a', 'waiting')], []));
   assert.equal(ids(store.visible('all', '', 'added', false)), 'af');
   assert.equal(ids(store.visible('all', '', 'queue', false)), 'fa');
 });

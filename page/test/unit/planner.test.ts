@@ -1,20 +1,19 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { planRefresh, planStatic, nextDelay, listKeys, PlanInput, ViewName, DetailTab } from '../../src/model/planner';
+import { planRefresh, planStatic, nextDelay, listKeys, listsDue, PlanInput, ListName, ListCounts, DetailTab, FULL_READ_MS } from '../../src/model/planner';
 
-const base: PlanInput = { view: 'all', detailGid: null, detailTab: 'overview', detailIsBt: false, detailFilesDue: true };
+const base: PlanInput = { lists: ['waiting', 'stopped'], detailGid: null, detailTab: 'overview', detailIsBt: false, detailFilesDue: true };
 
-test('planRefresh: one multicall with the lists each view needs', () => {
-  const cases: Array<[ViewName, string[]]> = [
-    ['all', ['aria2.getGlobalStat', 'aria2.tellActive', 'aria2.tellWaiting', 'aria2.tellStopped']],
-    ['active', ['aria2.getGlobalStat', 'aria2.tellActive']],
-    ['waiting', ['aria2.getGlobalStat', 'aria2.tellWaiting']],
-    ['complete', ['aria2.getGlobalStat', 'aria2.tellStopped']],
-    ['error', ['aria2.getGlobalStat', 'aria2.tellStopped']],
+test('planRefresh: one multicall, the running tasks always, the other lists when due', () => {
+  const cases: Array<[ListName[], string[]]> = [
+    [['waiting', 'stopped'], ['aria2.getGlobalStat', 'aria2.tellActive', 'aria2.tellWaiting', 'aria2.tellStopped']],
+    [[], ['aria2.getGlobalStat', 'aria2.tellActive']],
+    [['waiting'], ['aria2.getGlobalStat', 'aria2.tellActive', 'aria2.tellWaiting']],
+    [['stopped'], ['aria2.getGlobalStat', 'aria2.tellActive', 'aria2.tellStopped']],
   ];
-  for (const [view, methods] of cases) {
-    const plan = planRefresh(Object.assign({}, base, { view }));
-    assert.deepEqual(plan.calls.map((c) => c.methodName), methods, view);
+  for (const [lists, methods] of cases) {
+    const plan = planRefresh(Object.assign({}, base, { lists }));
+    assert.deepEqual(plan.calls.map((c) => c.methodName), methods, lists.join());
     plan.calls.forEach((_c, i) => {
       const slot = Object.keys(plan.slots).filter((k) => plan.slots[k] === i)[0];
       assert.ok(slot, 'every call has a slot');
@@ -48,7 +47,7 @@ test('planRefresh: the detail pane asks only for what its tab shows', () => {
     ['pieces', false, true, [], ['bitfield']],
   ];
   for (const [tab, bt, due, extra, expensive] of cases) {
-    const plan = planRefresh(Object.assign({}, base, { view: 'active', detailGid: 'g1', detailTab: tab, detailIsBt: bt, detailFilesDue: due }));
+    const plan = planRefresh(Object.assign({}, base, { lists: [], detailGid: 'g1', detailTab: tab, detailIsBt: bt, detailFilesDue: due }));
     const methods = plan.calls.map((c) => c.methodName);
     assert.deepEqual(methods.slice(2), ['aria2.tellStatus'].concat(extra), tab);
     const keys = plan.calls[plan.slots.detail].params[1] as string[];
@@ -57,10 +56,28 @@ test('planRefresh: the detail pane asks only for what its tab shows', () => {
   }
 });
 
+test('listsDue: the waiting and stopped lists are read again only when they may have changed', () => {
+  const c = (active: number, waiting: number, stopped: number, stoppedTotal: number): ListCounts => ({ active, waiting, stopped, stoppedTotal });
+  const was = c(20, 1980, 5, 5);
+  const cases: Array<[string, ListCounts | null, ListCounts, number, boolean, ListName[]]> = [
+    ['first reading', null, was, 0, false, ['waiting', 'stopped']],
+    ['nothing changed', was, c(20, 1980, 5, 5), 1000, false, []],
+    ['the page acted', was, c(20, 1980, 5, 5), 1000, true, ['waiting', 'stopped']],
+    ['now and then', was, c(20, 1980, 5, 5), FULL_READ_MS, false, ['waiting', 'stopped']],
+    ['a task was added', was, c(20, 1981, 5, 5), 1000, false, ['waiting']],
+    ['a running task finished, a waiting one started', was, c(20, 1979, 6, 6), 1000, false, ['waiting', 'stopped']],
+    ['a running task finished, nothing waits', was, c(19, 1980, 6, 6), 1000, false, ['waiting', 'stopped']],
+    ['one finished into a full stopped list', was, c(20, 1979, 5, 6), 1000, false, ['waiting', 'stopped']],
+    ['a result was removed', was, c(20, 1980, 4, 5), 1000, false, ['stopped']],
+  ];
+  for (const [what, before, now, since, forced, expected] of cases) assert.deepEqual(listsDue(before, now, since, forced), expected, what);
+});
+
 test('planStatic: torrents by name, other tasks by their files', () => {
-  assert.deepEqual(planStatic([{ gid: 'a', bt: true }, { gid: 'b', bt: false }]), [
+  assert.deepEqual(planStatic([{ gid: 'a', bt: true }, { gid: 'b', bt: false }, { gid: 'm', bt: true, small: true }]), [
     { methodName: 'aria2.tellStatus', params: ['a', ['bittorrent']] },
     { methodName: 'aria2.tellStatus', params: ['b', ['files']] },
+    { methodName: 'aria2.tellStatus', params: ['m', ['bittorrent', 'files']] },
   ]);
   assert.deepEqual(planStatic([]), []);
 });

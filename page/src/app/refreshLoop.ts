@@ -226,7 +226,8 @@ export class RefreshLoop {
       for (const s of lists[list] || []) {
         const task = store.tasks.get(s.gid);
         if (!task) continue;
-        const event = this.events.observe(task.gid, stateOf(task), task.metadata);
+        // A finished task the engine follows with another (a magnet's metadata) is a first stage, not a download.
+        const event = this.events.observe(task.gid, stateOf(task), task.metadata || task.followed);
         if (event) this.target.taskEvent(event, task);
       }
     }

@@ -35,7 +35,7 @@ export const FULL_READ_MS = 15000;
 
 const BASE_KEYS = ['gid', 'status', 'totalLength', 'completedLength', 'infoHash'];
 const ACTIVE_KEYS = ['uploadLength', 'downloadSpeed', 'uploadSpeed', 'connections', 'numSeeders', 'seeder'];
-const STOPPED_KEYS = ['errorCode', 'errorMessage'];
+const STOPPED_KEYS = ['errorCode', 'errorMessage', 'followedBy'];
 
 export function listKeys(list: ListName): string[] {
   if (list === 'active') return BASE_KEYS.concat(ACTIVE_KEYS);

@@ -28,6 +28,8 @@ export interface Task {
   seeder: boolean;
   /** A magnet's first stage, which fetches the torrent's metadata. */
   metadata: boolean;
+  /** Finished and followed by a task the engine made from it (a magnet's or a .torrent link's torrent). */
+  followed: boolean;
 }
 
 /** Where each list starts in the queue order, so a partial read keeps the order of the others. */
@@ -44,7 +46,14 @@ export interface StaticNeed {
 
 export type SortKey = 'queue' | 'name' | 'size' | 'progress' | 'speed' | 'added';
 
-interface NameEntry { name: string; status: string; known: boolean; metadata: boolean }
+interface NameEntry {
+  name: string;
+  status: string;
+  known: boolean;
+  metadata: boolean;
+  /** A torrent without metadata yet: read its placeholder file next time, which names it. */
+  wantFiles: boolean;
+}
 
 function num(v: string | undefined): number {
   const n = v === undefined ? 0 : Number(v);
@@ -127,7 +136,7 @@ export class TaskStore {
       t = {
         gid: s.gid, status: 'waiting', totalLength: 0, completedLength: 0, uploadLength: 0, downloadSpeed: 0,
         uploadSpeed: 0, connections: 0, numSeeders: 0, infoHash: '', errorCode: '', errorMessage: '', name: '', seen: seen.order, queueOrder: 0,
-        list, seeder: false, metadata: false,
+        list, seeder: false, metadata: false, followed: false,
       };
       this.tasks.set(s.gid, t);
     }
@@ -144,6 +153,7 @@ export class TaskStore {
     t.errorCode = s.errorCode || '';
     t.errorMessage = s.errorMessage || '';
     t.seeder = s.seeder === 'true';
+    t.followed = !!s.followedBy && s.followedBy.length > 0;
     t.queueOrder = order;
     const n = this.names.get(s.gid);
     t.name = n ? n.name : '';
@@ -166,10 +176,10 @@ export class TaskStore {
     this.tasks.forEach((t) => {
       if (out.length >= limit) return;
       const n = this.names.get(t.gid);
-      if (!n || n.status !== t.status || (!n.known && t.status === 'active')) {
+      if (!n || n.status !== t.status || (!n.known && (t.status === 'active' || n.wantFiles))) {
         // A torrent is named by its metadata (its file list may be huge); a magnet still
         // fetching that metadata has one placeholder file that carries its dn= name.
-        out.push({ gid: t.gid, bt: t.infoHash !== '', small: t.totalLength === 0 });
+        out.push({ gid: t.gid, bt: t.infoHash !== '', small: t.totalLength === 0 || (!!n && n.wantFiles) });
       }
     });
     return out;
@@ -191,7 +201,8 @@ export class TaskStore {
     }
     // A first URI stands in until the engine knows the file's real name.
     const known = !!btName || !!first;
-    this.names.set(gid, { name, status: t ? t.status : '', known, metadata });
+    const wantFiles = !!t && t.infoHash !== '' && !btName && !s.files;
+    this.names.set(gid, { name, status: t ? t.status : '', known, metadata, wantFiles });
     if (t) {
       t.name = name;
       t.metadata = metadata;

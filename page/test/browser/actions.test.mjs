@@ -94,7 +94,7 @@ test('remove asks first, then removes from the engine', async () => {
 });
 
 test('retry re-adds a failed task with its URIs and options', async () => {
-  await waitFor(async () => (await rows(page)).some((r) => r.gid === gids.bad && r.status === '出错'), 'error shown');
+  await waitFor(async () => (await rows(page)).some((r) => r.gid === gids.bad && r.status === '出错：文件不存在'), 'error shown');
   await clickRow(page, gids.bad);
   await page.click('[data-action="retry"]');
   const retried = await aria2.until(async () => {

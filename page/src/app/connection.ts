@@ -74,6 +74,7 @@ export class Connection {
     this.shell.problem.setAttribute('data-kind', e.kind);
     setText(this.shell.problemTitle, text.title);
     setText(this.shell.problemAdvice, text.advice);
+    this.shell.problem.title = text.title + '：' + text.advice;
     setText(this.shell.connState, '未连接');
     this.shell.connState.className = 'conn-state bad';
     if (wasConnected && e.kind === 'unreachable') this.notices.show('与下载引擎的连接已断开，正在重试…', 'error');
@@ -109,6 +110,7 @@ export class Connection {
       await this.client.callWithoutSecret('aria2.getVersion');
       if (generation === this.generation) {
         this.shell.warning.textContent = '⚠ ' + UNSECURED_WARNING;
+        this.shell.warning.title = UNSECURED_WARNING;
         this.shell.warning.style.display = '';
       }
     } catch (_e) {

@@ -99,7 +99,7 @@ export class Controller {
     this.shell.root.appendChild(this.notices.root);
     this.connection = new Connection(this.shell, this.notices, () => this.profile(), {
       opened: () => this.loop.now(),
-      notification: (method, gid) => this.onNotification(method, gid),
+      notification: () => this.onNotification(),
       globalOptions: (o) => {
         this.shell.downLimit.value = o['max-overall-download-limit'] || '0';
         this.shell.upLimit.value = o['max-overall-upload-limit'] || '0';
@@ -260,10 +260,10 @@ export class Controller {
 
   /**
    * A WebSocket notification: something changed, read it now. What the user is
-   * told comes from the readings (as over HTTP), so it is told once either way.
+   * told comes from the readings (as over HTTP), so it is told once either way;
+   * the task's name is kept (a changed status reads it again anyway).
    */
-  private onNotification(_method: string, gid: string): void {
-    this.store.invalidateName(gid);
+  private onNotification(): void {
     this.loop.changed();
   }
 

@@ -209,11 +209,6 @@ export class TaskStore {
     }
   }
 
-  /** Forgets a task's name so it is read again (after its files or status changed). */
-  invalidateName(gid: string): void {
-    this.names.delete(gid);
-  }
-
   visible(view: ViewName, search: string, sort: SortKey, descending: boolean): Task[] {
     const needle = search.trim().toLowerCase();
     const out: Task[] = [];

@@ -163,7 +163,10 @@ test('a finished download gives a notice over HTTP polling exactly once, not aga
   await aria2.call('aria2.changePosition', gid, 0, 'POS_SET');
   await aria2.call('aria2.pause', gids.running);
   await aria2.until(async () => (await status(gid)) === 'complete', 'the new task finished');
-  const told = await waitFor(async () => (await notices()).filter((n) => n === '下载完成：later.bin'), 'a notice');
+  const told = await waitFor(async () => {
+    const list = (await notices()).filter((n) => n === '下载完成：later.bin');
+    return list.length > 0 && list;
+  }, 'a notice');
   await new Promise((r) => setTimeout(r, 2000)); // several refreshes later
   assert.deepEqual((await notices()).filter((n) => n.includes('later.bin')), told, 'told once');
   assert.equal(told.length, 1);
@@ -178,6 +181,12 @@ test('view, sort, search, columns and the pane height survive a reload; the secr
   await page.click('.list-header .col-size');
   await page.click('.list-header .col-name', { button: 'right' });
   await page.click('.menu [data-action="column-progress"]');
+  // Drag the status column's right edge 30 px wider.
+  const grip = await page.locator('.list-header .col-status .col-grip').boundingBox();
+  await page.mouse.move(grip.x + 2, grip.y + 5);
+  await page.mouse.down();
+  await page.mouse.move(grip.x + 32, grip.y + 5, { steps: 3 });
+  await page.mouse.up();
   await page.fill('.search', 'paus');
   await waitFor(async () => (await rows(page)).length === 1, 'one row found');
   await clickRow(page, gids.paused);
@@ -193,12 +202,14 @@ test('view, sort, search, columns and the pane height survive a reload; the secr
     sorted: document.querySelector('.list-header .sorted').className,
     search: document.querySelector('.search').value,
     progressShown: document.querySelector('.list-header .col-progress').style.display !== 'none',
+    statusWidth: document.querySelector('.list-header .col-status').style.width,
     pane: document.querySelector('.details').style.height,
   }));
   const before = await state();
   assert.equal(before.view, 'waiting');
   assert.match(before.sorted, /col-size/);
   assert.equal(before.progressShown, false);
+  assert.equal(before.statusWidth, '150px');
   assert.match(before.pane, /^\d+px$/);
   await page.reload();
   await waitFor(async () => (await rows(page)).length === 1, 'list after reload');

@@ -116,7 +116,7 @@ export class Controller {
         this.list.setStale(false);
       },
       failed: (e: RpcError) => this.failed(e),
-      showGlobal: (stat) => this.showGlobal(stat),
+      showGlobal: (stat, changed) => this.showGlobal(stat, changed),
       tasksChanged: () => this.renderList(),
       detailGone: () => this.closeDetails(),
       taskEvent: (event, task) => tellTaskEvent(event, task),
@@ -235,7 +235,7 @@ export class Controller {
     }
   }
 
-  private showGlobal(stat: Aria2GlobalStat): void {
+  private showGlobal(stat: Aria2GlobalStat, changed: boolean): void {
     const s = this.shell;
     setText(s.globalDown, '↓ ' + formatSpeed(stat.downloadSpeed));
     setText(s.globalUp, '↑ ' + formatSpeed(stat.uploadSpeed));
@@ -246,14 +246,16 @@ export class Controller {
     setText(s.viewCounts.all, String(active + waiting + stopped));
     setText(s.viewCounts.active, String(active));
     setText(s.viewCounts.waiting, String(waiting));
-    let complete = 0;
-    let failed = 0;
-    this.store.tasks.forEach((t) => {
-      if (t.status === 'complete') complete++;
-      else if (t.status === 'error' || t.status === 'removed') failed++;
-    });
-    setText(s.viewCounts.complete, String(complete));
-    setText(s.viewCounts.error, String(failed));
+    if (changed) {
+      let complete = 0;
+      let failed = 0;
+      this.store.tasks.forEach((t) => {
+        if (t.status === 'complete') complete++;
+        else if (t.status === 'error' || t.status === 'removed') failed++;
+      });
+      setText(s.viewCounts.complete, String(complete));
+      setText(s.viewCounts.error, String(failed));
+    }
     this.globalHistory.push(Number(stat.downloadSpeed) || 0, Number(stat.uploadSpeed) || 0);
     drawSpeedChart(s.chart, this.globalHistory);
   }

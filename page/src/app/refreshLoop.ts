@@ -7,7 +7,7 @@
 import { RpcClient, MulticallOutcome } from '../rpc/client';
 import { RpcError } from '../rpc/errors';
 import { TaskStore, Task } from '../model/tasks';
-import { ListName, ListCounts, planRefresh, planStatic, nextDelay, countsOf, listsDue, listCall, FULL_READ_MS } from '../model/planner';
+import { ListName, ListCounts, planRefresh, planStatic, nextDelay, countsOf, listsDue, listCall, FULL_READ_MS, IDLE_FULL_READ_MS } from '../model/planner';
 import { TaskEvents, TaskEvent, stateOf } from '../model/taskEvents';
 import { Aria2GlobalStat, Aria2Peer, Aria2Server, Aria2Status } from '../model/types';
 import { DetailsPane } from '../views/details';
@@ -27,7 +27,8 @@ export interface RefreshTarget {
   /** An answer arrived: the engine is reachable. */
   reached(): void;
   failed(error: RpcError): void;
-  showGlobal(stat: Aria2GlobalStat): void;
+  /** The engine's totals; `changed` says whether any task changed since the last reading. */
+  showGlobal(stat: Aria2GlobalStat, changed: boolean): void;
   /** The tasks changed: draw the list again. */
   tasksChanged(): void;
   /** The open detail's task is gone. */
@@ -140,7 +141,9 @@ export class RefreshLoop {
     const round = ++this.round;
     const d = t.details;
     const started = Date.now();
-    const full = this.forced || this.counts === null || started - this.lastFullRead >= FULL_READ_MS;
+    // While nothing runs, what other programs change is looked for less often.
+    const every = this.anyActive ? FULL_READ_MS : IDLE_FULL_READ_MS;
+    const full = this.forced || this.counts === null || started - this.lastFullRead >= every;
     this.forced = false;
     const plan = planRefresh({
       lists: full ? ['waiting', 'stopped'] : [],
@@ -186,12 +189,14 @@ export class RefreshLoop {
     if (lists.waiting && lists.stopped) this.lastFullRead = started;
     const t0 = window.performance.now();
     store.applyLists(lists);
+    const changed = store.takeChanged();
     t.reached();
-    t.showGlobal(stat);
+    t.showGlobal(stat, changed);
     this.anyActive = counts.active > 0;
     this.applyDetail(plan.slots, out);
     this.tell(store, lists);
-    t.tasksChanged();
+    // Nothing moved (everything paused, say): the list on screen is still right.
+    if (changed) t.tasksChanged();
     probe.applied(window.performance.now() - t0);
     // Names of new tasks, in batches, so a first look at thousands of tasks names them all at once.
     for (let batch = 0; batch < 4; batch++) {
@@ -203,6 +208,7 @@ export class RefreshLoop {
         if (r.ok) store.applyStatic(need[i].gid, r.value as Aria2Status);
         else store.applyStatic(need[i].gid, { gid: need[i].gid }); // gone meanwhile: do not ask again
       });
+      store.takeChanged();
       t.tasksChanged();
       // A short batch read everything that was due; what is still unnamed waits for the next refresh.
       if (need.length < STATIC_BATCH) break;

@@ -32,6 +32,8 @@ export const ALL = 1000000;
 
 /** The waiting and stopped lists are read again at least this often, for changes made by other programs. */
 export const FULL_READ_MS = 15000;
+/** The same while nothing runs. */
+export const IDLE_FULL_READ_MS = 60000;
 
 const BASE_KEYS = ['gid', 'status', 'totalLength', 'completedLength', 'infoHash'];
 const ACTIVE_KEYS = ['uploadLength', 'downloadSpeed', 'uploadSpeed', 'connections', 'numSeeders', 'seeder'];

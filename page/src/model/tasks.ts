@@ -72,6 +72,13 @@ export function taskName(files: Aria2File[] | undefined, btName: string | undefi
   return '';
 }
 
+/** What the list shows of a task, to tell whether a reading changed it. */
+function signature(t: Task): string {
+  return t.status + '|' + t.list + '|' + t.totalLength + '|' + t.completedLength + '|' + t.uploadLength + '|' + t.downloadSpeed + '|' +
+    t.uploadSpeed + '|' + t.connections + '|' + t.numSeeders + '|' + t.infoHash + '|' + t.errorCode + '|' + t.errorMessage + '|' +
+    t.seeder + '|' + t.followed + '|' + t.queueOrder + '|' + t.name + '|' + t.metadata;
+}
+
 export function matchesView(task: Task, view: ViewName): boolean {
   switch (view) {
     case 'all': return true;
@@ -88,6 +95,15 @@ export class TaskStore {
   /** When (epoch seconds) and in which order the page first saw each task; kept across view changes. */
   private firstSeen = new Map<string, { order: number; at: number }>();
   private seenCounter = 0;
+  /** Whether anything shown changed since takeChanged() was last asked. */
+  private changed = true;
+
+  /** True once after the tasks changed: an idle refresh then draws nothing again. */
+  takeChanged(): boolean {
+    const c = this.changed;
+    this.changed = false;
+    return c;
+  }
 
   /**
    * Applies the engine lists that were read this round. A task that sat in a
@@ -113,6 +129,7 @@ export class TaskStore {
       if (!present.has(gid) && read.indexOf(t.list) >= 0) gone.push(gid);
     });
     for (const gid of gone) this.tasks.delete(gid);
+    if (gone.length > 0) this.changed = true;
     // With every list at hand, an absent task is gone for good: forget what was kept about it.
     if (read.length === 3) {
       this.names.forEach((_n, gid) => {
@@ -140,6 +157,7 @@ export class TaskStore {
       };
       this.tasks.set(s.gid, t);
     }
+    const before = signature(t);
     t.status = s.status || t.status;
     t.list = list;
     t.totalLength = num(s.totalLength);
@@ -158,6 +176,7 @@ export class TaskStore {
     const n = this.names.get(s.gid);
     t.name = n ? n.name : '';
     t.metadata = n ? n.metadata : false;
+    if (signature(t) !== before) this.changed = true;
   }
 
   /** When the page first saw the task, in epoch seconds; 0 when unknown. */
@@ -206,6 +225,7 @@ export class TaskStore {
     if (t) {
       t.name = name;
       t.metadata = metadata;
+      this.changed = true;
     }
   }
 

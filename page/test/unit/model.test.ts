@@ -180,3 +180,19 @@ test('links, errors, pieces and peer ids', () => {
   assert.equal(peerClient('-qB4250-abcdefghijkl'), 'qB 4250');
   assert.equal(peerClient('%00%01garbage'), '-');
 });
+
+test('TaskStore.takeChanged: a reading that changes nothing shown says so, so an idle refresh draws nothing', () => {
+  const store = new TaskStore();
+  const lists = () => L([s('a', 'active', { downloadSpeed: '5' })], [s('b', 'paused')], [s('c', 'error', { errorCode: '3' })]);
+  store.applyLists(lists());
+  assert.equal(store.takeChanged(), true);
+  store.applyLists(lists());
+  assert.equal(store.takeChanged(), false, 'same answer');
+  store.applyLists({ active: [s('a', 'active', { downloadSpeed: '6' })] });
+  assert.equal(store.takeChanged(), true, 'a speed moved');
+  store.applyLists({ waiting: [] });
+  assert.equal(store.takeChanged(), true, 'a task went');
+  store.applyStatic('a', { gid: 'a', bittorrent: { info: { name: 'A' } } });
+  assert.equal(store.takeChanged(), true, 'a name arrived');
+  assert.equal(store.takeChanged(), false);
+});

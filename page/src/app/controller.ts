@@ -79,7 +79,7 @@ export class Controller {
       onContextMenu: (_t, i, e) => {
         this.selection.contextClick(this.visibleGids, i);
         this.showSelection();
-        openMenu(rowMenuItems(this.chosen(), this.connection.client, (a) => this.act(a)), e.clientX, e.clientY, 'row-menu');
+        openMenu(rowMenuItems(this.chosen(), this.connection.client, (a) => this.act(a), () => this.loop.changed()), e.clientX, e.clientY, 'row-menu');
       },
       onColumns: (columns) => {
         this.prefs.columns = columns;
@@ -339,7 +339,7 @@ export class Controller {
     this.details.open(t.gid, t.name || t.gid, t.infoHash !== '');
     const client = this.connection.client;
     this.details.setActions(addedRowMenuItems().filter((e) => e.inDetails && (!e.available || e.available())).map((e) => {
-      const b = button(e.label, () => e.run([t], client), 'btn btn-small');
+      const b = button(e.label, () => e.run([t], client, () => this.loop.changed()), 'btn btn-small');
       b.setAttribute('data-action', e.name);
       return b;
     }));

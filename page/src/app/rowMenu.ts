@@ -1,7 +1,11 @@
 // The right-click menu of the task list: what applies to the chosen tasks.
 // Other parts of the page add entries with addRowMenuItem (for example the
 // host program's "打开文件"); an entry whose available() says no is left out,
-// so items that need the host program vanish in a plain browser.
+// so items that need the host program vanish in a plain browser:
+//
+//   addRowMenuItem({ name: 'openFile', label: '打开文件', after: 'copyMagnet', inDetails: true,
+//     available: hostAvailable, enabled: (chosen) => chosen.length === 1,
+//     run: (chosen, client, changed) => { … } });
 import { Task } from '../model/tasks';
 import { RpcClient } from '../rpc/client';
 import { MenuItem } from '../views/menu';
@@ -12,7 +16,8 @@ export interface RowMenuEntry {
   /** A stable name, set as data-action on the item. */
   name: string;
   label: string;
-  run(chosen: Task[], client: RpcClient): void;
+  /** `changed` asks for a refresh soon, after the entry changed tasks in the engine. */
+  run(chosen: Task[], client: RpcClient, changed: () => void): void;
   enabled?(chosen: Task[]): boolean;
   available?(): boolean;
   separatorBefore?: boolean;
@@ -43,12 +48,12 @@ export function addedRowMenuItems(): RowMenuEntry[] {
 }
 
 /** The menu for the chosen tasks: the built-in actions with the added entries in their places. */
-export function rowMenuItems(chosen: Task[], client: RpcClient, act: (a: ActionName) => void): MenuItem[] {
+export function rowMenuItems(chosen: Task[], client: RpcClient, act: (a: ActionName) => void, changed: () => void = () => undefined): MenuItem[] {
   const items: MenuItem[] = [];
   const push = (e: RowMenuEntry) => items.push({
     label: e.label, name: e.name, separatorBefore: e.separatorBefore,
     available: e.available, enabled: e.enabled ? () => (e.enabled as (c: Task[]) => boolean)(chosen) : undefined,
-    action: () => e.run(chosen, client),
+    action: () => e.run(chosen, client, changed),
   });
   const known = BUILT_IN.map((b) => b[0] as string);
   for (const [action, label, separatorBefore] of BUILT_IN) {

@@ -47,11 +47,11 @@ async function measure(page, cdp, seconds) {
   const before = await metrics(cdp);
   const cpu0 = rendererCpuSeconds();
   // Read the page's counters only at both ends: every evaluate costs main-thread time too.
-  const r0 = await query(page, () => ({ n: window.larkspan.probe.refreshCount, bytes: window.larkspan.replyBytes(), apply: window.larkspan.probe.totalApplyMs }));
+  const r0 = await query(page, () => ({ n: window.larkspan.probe.refreshCount, bytes: window.larkspan.replyBytes(), apply: window.larkspan.probe.totalApplyMs, lists: window.larkspan.probe.listReads, names: window.larkspan.probe.namesRead }));
   await sleep(seconds * 1000);
   const after = await metrics(cdp);
   const cpu1 = rendererCpuSeconds();
-  const r1 = await query(page, () => ({ n: window.larkspan.probe.refreshCount, bytes: window.larkspan.replyBytes(), apply: window.larkspan.probe.totalApplyMs }));
+  const r1 = await query(page, () => ({ n: window.larkspan.probe.refreshCount, bytes: window.larkspan.replyBytes(), apply: window.larkspan.probe.totalApplyMs, lists: window.larkspan.probe.listReads, names: window.larkspan.probe.namesRead }));
   const refreshes = r1.n - r0.n;
   const d = (k) => after[k] - before[k];
   return {
@@ -65,13 +65,16 @@ async function measure(page, cdp, seconds) {
     scriptPercentOfCore: (d('ScriptDuration') / seconds) * 100,
     applyMsPerRefresh: refreshes ? (r1.apply - r0.apply) / refreshes : NaN,
     bytesPerRefresh: refreshes ? Math.round((r1.bytes - r0.bytes) / refreshes) : 0,
+    listReads: r1.lists - r0.lists,
+    namesRead: r1.names - r0.names,
   };
 }
 
 function show(label, m) {
   console.log(`${label}: ${m.refreshes} refreshes in ${m.seconds} s; applying an answer ${m.applyMsPerRefresh.toFixed(2)} ms; ` +
     `per refresh: script ${m.scriptMsPerRefresh.toFixed(2)} ms + style/layout ${m.layoutMsPerRefresh.toFixed(2)} ms (all main-thread tasks ${m.taskMsPerRefresh.toFixed(2)} ms); ` +
-    `main thread busy ${m.busyPercentOfCore.toFixed(2)}% of a core (script ${m.scriptPercentOfCore.toFixed(2)}%), renderer process CPU ${m.rendererCpuPercent.toFixed(2)}% of a core; ${m.bytesPerRefresh} bytes received per refresh`);
+    `main thread busy ${m.busyPercentOfCore.toFixed(2)}% of a core (script ${m.scriptPercentOfCore.toFixed(2)}%), renderer process CPU ${m.rendererCpuPercent.toFixed(2)}% of a core; ${m.bytesPerRefresh} bytes received per refresh ` +
+    `(waiting/stopped lists read ${m.listReads} times, ${m.namesRead} task names read)`);
 }
 
 const work = mkdtempSync(join(tmpdir(), 'larkspan-bench-'));

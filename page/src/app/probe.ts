@@ -6,6 +6,9 @@ export class Probe {
   lastApplyMs = 0;
   totalApplyMs = 0;
   refreshCount = 0;
+  /** Readings of the waiting or stopped list, and tasks whose names were read. */
+  listReads = 0;
+  namesRead = 0;
 
   applied(ms: number): void {
     this.lastApplyMs = ms;

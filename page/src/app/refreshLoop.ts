@@ -187,6 +187,7 @@ export class RefreshLoop {
     }
     this.counts = counts;
     if (lists.waiting && lists.stopped) this.lastFullRead = started;
+    probe.listReads += (lists.waiting ? 1 : 0) + (lists.stopped ? 1 : 0);
     const t0 = window.performance.now();
     store.applyLists(lists);
     const changed = store.takeChanged();
@@ -202,6 +203,7 @@ export class RefreshLoop {
     for (let batch = 0; batch < 4; batch++) {
       const need = store.needStatic(STATIC_BATCH);
       if (need.length === 0) break;
+      probe.namesRead += need.length;
       const reads = await client.multicall(planStatic(need));
       if (generation !== this.generation) return;
       reads.forEach((r, i) => {

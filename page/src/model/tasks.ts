@@ -40,7 +40,7 @@ const METADATA_PREFIX = '[METADATA]';
 export interface StaticNeed {
   gid: string;
   bt: boolean;
-  /** Nothing known of its size yet: a magnet's metadata stage, whose file list is one placeholder. */
+  /** A torrent found without metadata: a magnet's first stage, whose file list is one placeholder. */
   small: boolean;
 }
 
@@ -186,7 +186,7 @@ export class TaskStore {
   }
 
   /**
-   * Tasks whose name data must be read: new ones, those whose status changed
+   * Tasks whose name data must be read: new ones, those that started or ended
    * since the last read (a magnet's metadata, a restarted task), and active
    * ones whose name is still unknown.
    */
@@ -195,10 +195,14 @@ export class TaskStore {
     this.tasks.forEach((t) => {
       if (out.length >= limit) return;
       const n = this.names.get(t.gid);
-      if (!n || n.status !== t.status || (!n.known && (t.status === 'active' || n.wantFiles))) {
-        // A torrent is named by its metadata (its file list may be huge); a magnet still
-        // fetching that metadata has one placeholder file that carries its dn= name.
-        out.push({ gid: t.gid, bt: t.infoHash !== '', small: t.totalLength === 0 || (!!n && n.wantFiles) });
+      // A start or an end can change the name (the engine resolves it, a magnet gets its
+      // metadata); pausing or queueing cannot, and "pause all" must not re-read thousands.
+      const restated = !!n && n.status !== t.status && t.status !== 'waiting' && t.status !== 'paused' && t.status !== 'removed';
+      if (!n || restated || (!n.known && (t.status === 'active' || n.wantFiles))) {
+        // A torrent is named by its metadata (its file list may be huge, and a paused one
+        // reports no size yet); only a magnet still without metadata has its one
+        // placeholder file read, which carries its dn= name.
+        out.push({ gid: t.gid, bt: t.infoHash !== '', small: !!n && n.wantFiles });
       }
     });
     return out;

@@ -30,6 +30,14 @@ test('TaskStore: applies lists in place, drops tasks that left, reads names once
   assert.deepEqual(store.needStatic(10).map((n) => n.gid).sort(), ['a', 'b'], 'status change or unknown name reads again');
   store.applyLists(L([], [], [s('a', 'complete')]));
   assert.equal(store.tasks.has('b'), false);
+  // Pausing, queueing or removing a waiting task keeps its name: "pause all" re-reads nothing.
+  store.applyLists(L([], [s('w', 'waiting')], []));
+  store.applyStatic('w', { gid: 'w', files: [{ index: '1', path: '/d/w.bin', length: '1', completedLength: '0', selected: 'true' }] });
+  store.needStatic(10).forEach((n) => store.applyStatic(n.gid, { gid: n.gid }));
+  store.applyLists(L([], [s('w', 'paused')], []));
+  assert.deepEqual(store.needStatic(10), []);
+  store.applyLists(L([s('w', 'active')], [], []));
+  assert.deepEqual(store.needStatic(10).map((n) => n.gid), ['w'], 'a start reads it again');
 });
 
 test('TaskStore: a partial read keeps the lists not read, and drops only tasks of the lists read', () => {
@@ -51,6 +59,10 @@ test('TaskStore: a magnet is named by its dn= until the metadata arrives, else w
   const store = new TaskStore();
   const hash = '0123456789abcdef0123456789abcdef01234567';
   store.applyLists(L([s('m', 'active', { infoHash: hash, totalLength: '0' }), s('n', 'active', { infoHash: hash.toUpperCase(), totalLength: '0' })], [], []));
+  // First read as any torrent (its file list could be huge); found without metadata, its one placeholder file next.
+  assert.deepEqual(store.needStatic(10).map((x) => x.small), [false, false]);
+  store.applyStatic('m', { gid: 'm', bittorrent: {} });
+  store.applyStatic('n', { gid: 'n', bittorrent: {} });
   assert.deepEqual(store.needStatic(10).map((x) => x.small), [true, true], 'the placeholder file is read, the list being one file');
   const placeholder = (path: string) => ({ gid: '', bittorrent: {}, files: [{ index: '1', path, length: '0', completedLength: '0', selected: 'true' }] });
   store.applyStatic('m', placeholder('[METADATA]Film 中.mkv'));

@@ -2,6 +2,8 @@
 
 #include "app/startup.h"
 #include "app/about_window.h"
+#include "desktop/associations.h"
+#include "desktop/desktop.h"
 #include "torrent/torrent_window.h"
 
 namespace {
@@ -16,8 +18,10 @@ MainWindow* MainWindow::current() { return theMainWindow; }
 std::vector<forms::Menu> MainWindow::menus() {
   return {
       {.text = gbk("程序"),
-       .items = {{.text = gbk("新建下载"), .onSelect = nullptr},
+       .items = {{.text = gbk("新建下载"), .onSelect = [] { desktop::openNewDownloadDialog(); }},
                  {.text = gbk("制作种子"), .onSelect = [] { showTorrentWindow(); }},
+                 {.text = gbk("关联磁力链接和种子文件"), .onSelect = [] { desktop::offerAssociations(); }},
+                 {.text = gbk("取消关联"), .onSelect = [] { desktop::offerAssociationRemoval(); }},
                  {.text = gbk("退出"), .onSelect = [this] { destroy(); }}}},
       {.text = gbk("帮助"), .items = {{.text = gbk("关于"), .onSelect = [] { showAboutWindow(); }}}},
   };
@@ -26,6 +30,10 @@ std::vector<forms::Menu> MainWindow::menus() {
 void MainWindow::onCreated() {
   theMainWindow = this;
   onMainWindowCreated();
+}
+
+bool MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  return desktop::handleMainWindowMessage(handle(), message, wParam, lParam, result);
 }
 
 void MainWindow::onClosing() {

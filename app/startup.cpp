@@ -3,6 +3,9 @@
 #include "app/globals.h"
 #include "app/launcher.h"
 #include "app/main_window.h"
+#include "bridge/bridge.h"
+#include "bridge/host_values.h"
+#include "desktop/desktop.h"
 #include "resources/pack_store.h"
 #include "resources/program_pack.h"
 #include "resources/callback_thunk.h"
@@ -21,11 +24,17 @@ void onMainWindowCreated() {
   theBrowserView->setTouchEnabled(true);
   theBrowserView->setDeviceParameter("navigator.platform", "Linux");
   theBrowserView->setOnTitleChange(engineRoutine(&onTitleChanged), 0);
+  // The page talks to the program through the bridge; its key and the other
+  // host values go into the store's copy of the page before it is read.
+  bridge::installBridge(*theBrowserView);
+  desktop::installDesktop(MainWindow::current()->handle(), *theBrowserView);
+  bridge::fillHostValues(*thePackStore);
   registerFileSystemHooks(fsOpen, fsClose, fsSize, fsRead, fsSeek);
   theBrowserView->loadFile("file:\\\\index.html");
 }
 
 void onMainWindowClosing() {
+  desktop::uninstallDesktop();
   theBrowserView->destroy();
   stopEngine();
 }

@@ -229,6 +229,10 @@ HWND Form::addComboBox(ControlSpec spec) {
 HWND Form::addGroupBox(ControlSpec spec) { return createControl(window_, L"BUTTON", BS_GROUPBOX, spec); }
 
 LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_NCDESTROY && window_ != nullptr) {
+    LRESULT result = 0;
+    if (onMessage(message, wParam, lParam, result)) return result;
+  }
   switch (message) {
     case WM_COMMAND: {
       int command = LOWORD(wParam);

@@ -72,6 +72,9 @@ class Form {
   virtual void createControls() {}
   virtual void onCreated() {}
   virtual void onClosing() {}
+  // Any other message of the window, before the runtime's own handling:
+  // true when handled, with the window procedure's answer in `result`.
+  virtual bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) { return false; }
 
   HWND addLabel(ControlSpec spec);
   HWND addButton(ControlSpec spec, std::function<void()> onClick);

@@ -191,6 +191,17 @@ ByteArray PackStore::memberData(const AnsiText& name) const {
   return ByteArray(record->data, record->data + record->size);
 }
 
+bool PackStore::overwriteMember(const AnsiText& name, size_t offset, std::span<const uint8_t> bytes) {
+  const MemberRecord* record = findByName(name);
+  if (record == nullptr || offset > static_cast<size_t>(record->size) ||
+      bytes.size() > static_cast<size_t>(record->size) - offset)
+    return false;
+  // The member lies inside the store's own writable block.
+  uint8_t* block = block_.get();
+  std::memcpy(block + (record->data - block) + offset, bytes.data(), bytes.size());
+  return true;
+}
+
 int32_t PackStore::memberSize(int32_t index) const {
   if (!isValidIndex(index)) return 0;
   return members_[index - 1].size;

@@ -77,6 +77,12 @@ class PackStore final {
   virtual void closeMember(int32_t index);
   virtual bool isValidIndex(int32_t index) const;
 
+  // Writes `bytes` over the member `name` from `offset` on, inside the
+  // store's own copy of the pack; the member's size never changes. False (and
+  // nothing written) when there is no such member or the bytes would pass
+  // its end. For values filled in after loading, before the page is read.
+  bool overwriteMember(const AnsiText& name, size_t offset, std::span<const uint8_t> bytes);
+
   uint16_t storeIdentifier() const { return storeIdentifier_; }
   bool isLoaded() const { return loaded_; }
 

@@ -72,6 +72,16 @@ bool readThroughHooks(const std::string& path, std::string& page) {
   return true;
 }
 
+// "file:\\index.html" -> "file:///index.html", as a browser names the document.
+std::string fileUrl(const std::string& path) {
+  std::string rest = path;
+  if (lowerAscii(rest.substr(0, 5)) == "file:") rest = rest.substr(5);
+  size_t start = rest.find_first_not_of("/\\");
+  rest = start == std::string::npos ? std::string() : rest.substr(start);
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  return "file:///" + rest;
+}
+
 }  // namespace
 
 void loadFile(View& view, const wchar_t* path) {
@@ -83,6 +93,8 @@ void loadFile(View& view, const wchar_t* path) {
   else
     note("no file system registered");
 
+  view.url = fileUrl(pathText);
+  readHostValues(view, found ? page : std::string());
   std::string title = found ? pageTitle(page) : std::string();
   if (title.empty()) title = pathText;  // as browsers do for a page without a title
   note("title " + title);
@@ -91,6 +103,7 @@ void loadFile(View& view, const wchar_t* path) {
 
   paintSurface(view);
   fireEvent(view, "wkeOnPaintUpdated", {reinterpret_cast<intptr_t>(view.dc), 0, 0, view.width, view.height});
+  if (found) startPage(view);
 }
 
 }  // namespace standin

@@ -40,6 +40,8 @@ struct View {
   HGDIOBJ previousBitmap = nullptr;
   std::wstring title;
   bool dirty = false;
+  std::string url;         // of the page loaded last (UTF-8), "" before any
+  std::string hostValues;  // the content of its <meta name="larkspan-host">
 };
 
 // ---- call record (call_log.cpp) ----
@@ -82,5 +84,15 @@ FileSystem& fileSystem();
 
 // ---- page loading (page_loader.cpp) ----
 void loadFile(View& view, const wchar_t* path);
+
+// ---- the page's side of the program's bridge (page_bridge.cpp) ----
+// Reads the host values out of a loaded page into view.hostValues.
+void readHostValues(View& view, const std::string& page);
+// What the page does once it has started, as far as the stand-in plays it:
+// with LK_STANDIN_PAGE_READY set, it tells the program it is ready.
+void startPage(View& view);
+// A navigation the page starts: the navigation callback's answer (1 when
+// nothing is registered: the navigation goes on).
+intptr_t navigate(View& view, const std::wstring& url);
 
 }  // namespace standin

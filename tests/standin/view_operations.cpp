@@ -151,7 +151,13 @@ STANDIN_FRAME_QUERY(intptr_t, wkeGetGlobalExecByFrame)
 STANDIN_TEXT_QUERY(const char*, wkeGetSource)
 STANDIN_TEXT_QUERY(const char*, wkeGetName)
 STANDIN_TEXT_QUERY(const char*, wkeGetUserAgent)
-STANDIN_TEXT_QUERY(const char*, wkeGetURL)
+// The scripted URL, else the one of the page the view loaded, else null.
+STANDIN_EXPORT const char* STANDIN_API wkeGetURL(intptr_t view) {
+  record("wkeGetURL", {view});
+  if (const char* url = scriptedText("wkeGetURL")) return url;
+  View* target = findView(view);
+  return target != nullptr && !target->url.empty() ? target->url.c_str() : nullptr;
+}
 STANDIN_TEXT_QUERY(const char*, wkeGetCookie)
 STANDIN_TEXT_QUERY(const wchar_t*, wkeGetCookieW)
 STANDIN_TEXT_QUERY(const char*, wkeUtilSerializeToMHTML)

@@ -32,6 +32,7 @@ import { Connection } from './connection';
 import { TaskActions } from './taskActions';
 import { applyLimits, openGlobalOptions, submitNew, EngineContext } from './engineActions';
 import { probe, exposeProbe } from './probe';
+import { HostLink } from './hostLink';
 
 export class Controller {
   private settings: PageSettings;
@@ -54,6 +55,8 @@ export class Controller {
   private loop: RefreshLoop;
   private actions: TaskActions;
   private engine: EngineContext;
+  /** The program around the page, when there is one. */
+  readonly host: HostLink;
   /** The engine's download folder, the new-download dialog's default. */
   private defaultDir = '';
 
@@ -125,6 +128,7 @@ export class Controller {
     const changed = () => this.loop.changed();
     this.actions = new TaskActions({ client: () => this.connection.client, chosen: () => this.chosen(), notices: this.notices, changed });
     this.engine = { connection: this.connection, shell: this.shell, notices: this.notices, changed };
+    this.host = new HostLink({ client: () => this.connection.client, notices: this.notices, openNewTask: () => this.openNewTask(), changed });
     this.applyTheme();
     this.list.showSort(this.sort, this.descending);
     this.shell.sortSelect.value = this.sort;
@@ -146,6 +150,7 @@ export class Controller {
       if (!document.hidden) this.loop.now();
     });
     this.installDrop();
+    this.host.install();
     exposeProbe({
       probe,
       replyBytes: () => this.connection.client.totalReplyBytes,
@@ -203,9 +208,13 @@ export class Controller {
   /** A task finished, failed or fetched its metadata: tell the user once. */
   private onTaskEvent(event: TaskEvent, task: { gid: string; name: string }): void {
     const name = task.name || task.gid;
-    if (event === 'complete') this.notices.show('下载完成：' + name, 'ok');
-    else if (event === 'error') this.notices.show('下载出错：' + name, 'error');
-    else this.afterMetadata(task.gid);
+    if (event === 'complete') {
+      this.notices.show('下载完成：' + name, 'ok');
+      this.host.notify('complete', name, task.gid);
+    } else if (event === 'error') {
+      this.notices.show('下载出错：' + name, 'error');
+      this.host.notify('error', name, task.gid);
+    } else this.afterMetadata(task.gid);
   }
 
   /** A magnet's metadata arrived: when its torrent waits paused, let the user choose its files. */
@@ -243,6 +252,7 @@ export class Controller {
     const waiting = Number(stat.numWaiting) || 0;
     const stopped = Number(stat.numStopped) || 0;
     setText(s.counts, '下载中 ' + active + ' · 等待 ' + waiting + ' · 已结束 ' + stopped);
+    this.host.reportStatus(Number(stat.downloadSpeed) || 0, Number(stat.uploadSpeed) || 0, active);
     setText(s.viewCounts.all, String(active + waiting + stopped));
     setText(s.viewCounts.active, String(active));
     setText(s.viewCounts.waiting, String(waiting));

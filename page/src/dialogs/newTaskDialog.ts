@@ -173,6 +173,12 @@ export class NewTaskDialog {
     this.dialog.open();
   }
 
+  /** Adds a link to the link box, on a line of its own after what is there. */
+  addLinks(text: string): void {
+    const now = this.links.value.replace(/\s+$/, '');
+    this.links.value = now ? now + '\n' + text : text;
+  }
+
   /** Adds .torrent and .metalink files; a torrent's file tree is read here, in the page. */
   addFiles(files: FileList | File[]): void {
     const list: File[] = [];

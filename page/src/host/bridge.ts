@@ -8,7 +8,8 @@
 // "larkspan:" + encodeURIComponent(JSON), which the program catches and
 // cancels; the answer comes back as a call of larkspanHost.receive(...).
 // One message is on its way at a time: a later navigation started in the
-// same moment could overtake or cancel an earlier one.
+// same moment could overtake or cancel an earlier one. Nothing is sent
+// before the document has loaded.
 import { hostInfo } from './hostValues';
 
 export const MAX_MESSAGE_BYTES = 64 * 1024;
@@ -50,8 +51,22 @@ export function setHostTransport(t: Transport): void {
   transport = t;
 }
 
+let waitingForLoad = false;
+
 function sendNext(): void {
   if (inFlight || queue.length === 0) return;
+  // A navigation started while the document still loads stops its loading:
+  // its load event would never come.
+  if (document.readyState !== 'complete') {
+    if (!waitingForLoad) {
+      waitingForLoad = true;
+      window.addEventListener('load', () => {
+        waitingForLoad = false;
+        sendNext();
+      });
+    }
+    return;
+  }
   const next = queue.shift() as Outgoing;
   inFlight = next;
   inFlightTimer = window.setTimeout(() => {

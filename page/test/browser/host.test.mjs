@@ -1,0 +1,109 @@
+// The page with the program around it, played by the test: the page served
+// with host values filled in as the program does, its messages caught as the
+// navigations the program cancels, answers and events handed to
+// larkspanHost.receive. And the same page in a plain browser, without them.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { launch, PAGE_FILE, OLD_ENGINE_SCRIPT } from '../support/browser.mjs';
+import { waitFor, query } from '../support/page.mjs';
+
+const MARKER = '@@larkspan-host@@';
+const KEY = '0123456789abcdef0123456789abcdef';
+let browser;
+let folder;
+
+/** The built page with its 512-byte placeholder filled the program's way. */
+function pageWithHost(values) {
+  const html = readFileSync(PAGE_FILE, 'utf8');
+  const at = html.indexOf(MARKER);
+  assert.ok(at > 0, 'the built page carries the placeholder');
+  assert.equal(html.slice(at, at + 513), MARKER + ' '.repeat(512 - MARKER.length) + '"', 'a run of 512 bytes');
+  const run = values.padEnd(512, ' ');
+  const file = join(folder, 'index.html');
+  writeFileSync(file, html.slice(0, at) + run + html.slice(at + 512));
+  return pathToFileURL(file).href;
+}
+
+/** Opens `url` with a host that records the page's messages and answers them with `answer`. */
+async function openWithHost(url, answer) {
+  const page = await browser.context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.addInitScript(OLD_ENGINE_SCRIPT);
+  const session = await browser.context.newCDPSession(page);
+  const messages = [];
+  await session.send('Page.enable');
+  session.on('Page.frameRequestedNavigation', async (e) => {
+    if (!e.url.startsWith('larkspan:')) return;
+    const message = JSON.parse(decodeURIComponent(e.url.slice('larkspan:'.length)));
+    messages.push(message);
+    const reply = answer(message);
+    // The page may be closed by then: the test has what it needs.
+    if (reply) await page.evaluate(`larkspanHost.receive(${JSON.stringify(Object.assign({ reply: message.id }, reply))})`).catch(() => undefined);
+  });
+  await page.goto(url);
+  return { page, messages };
+}
+
+before(async () => {
+  folder = mkdtempSync(join(tmpdir(), 'larkspan-host-'));
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+test('the page says it is ready with the key the program gave it', async () => {
+  const { page, messages } = await openWithHost(pageWithHost('key=' + KEY + '&rpc=http%3A%2F%2F127.0.0.1%3A6800%2Fjsonrpc'), () => ({ ok: true, result: null }));
+  await waitFor(() => messages.length >= 1, 'the first message');
+  assert.deepEqual(messages[0], { key: KEY, id: 1, action: 'ready', args: {} });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the program\'s newDownload event opens the dialog with the link, or with the torrent\'s files', async () => {
+  const { page, messages } = await openWithHost(pageWithHost('key=' + KEY), () => ({ ok: true, result: null }));
+  await waitFor(() => messages.some((m) => m.action === 'ready'), 'ready');
+  await page.evaluate(`larkspanHost.receive({ event: 'newDownload', data: { uri: 'magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567' } })`);
+  await waitFor(() => query(page, () => document.querySelector('textarea.links') && document.querySelector('textarea.links').value), 'the dialog');
+  assert.equal(await query(page, () => document.querySelector('textarea.links').value), 'magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567');
+
+  // A two-file torrent, as the program hands a .torrent from the command line.
+  const pieces = 'x'.repeat(20);
+  const bencoded = 'd4:infod5:filesld6:lengthi3e4:pathl5:a.bineed6:lengthi4e4:pathl5:b.bineee4:name4:pair12:piece lengthi16384e6:pieces20:' + pieces + 'ee';
+  const base64 = Buffer.from(bencoded, 'latin1').toString('base64');
+  await page.evaluate(`larkspanHost.receive({ event: 'newDownload', data: { torrent: ${JSON.stringify(base64)}, name: 'pair.torrent' } })`);
+  await waitFor(() => query(page, () => document.querySelector('.tree-box') && document.querySelector('.tree-box').style.display !== 'none'), 'the file tree');
+  const tree = await query(page, () => document.querySelector('.tree-box').textContent);
+  assert.match(tree, /a\.bin/);
+  assert.match(tree, /b\.bin/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a clipboard link from the program is offered, and the offer can be turned off', async () => {
+  const { page, messages } = await openWithHost(pageWithHost('key=' + KEY), () => ({ ok: true, result: null }));
+  await waitFor(() => messages.some((m) => m.action === 'ready'), 'ready');
+  await page.evaluate(`larkspanHost.receive({ event: 'clipboardLink', data: { uri: 'https://example.org/a.iso' } })`);
+  await waitFor(() => query(page, () => !!document.querySelector('.notice-offer')), 'the offer');
+  await page.click('.notice-offer button:nth-of-type(2)'); // 不再提示
+  await page.evaluate(`larkspanHost.receive({ event: 'clipboardLink', data: { uri: 'https://example.org/b.iso' } })`);
+  await page.waitForTimeout(500);
+  assert.equal(await query(page, () => document.querySelectorAll('.notice-offer').length), 0, 'turned off');
+  await page.evaluate(`localStorage.removeItem('larkspan.clipboardOffers')`);
+  await page.close();
+});
+
+test('in a plain browser the page knows it has no host and never sends to one', async () => {
+  const { page, messages } = await openWithHost(pathToFileURL(PAGE_FILE).href, () => ({ ok: true }));
+  await page.waitForTimeout(1500);
+  assert.deepEqual(messages, []);
+  assert.equal(await query(page, () => typeof window.larkspanHost), 'object');
+  await page.close();
+});

@@ -1,0 +1,157 @@
+// The notification-area icon (its tooltip from "status", balloons from
+// "notify", once per task) and links offered from the clipboard.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "desktop/clipboard_offer.h"
+#include "desktop/tray_icon.h"
+#include "tests/desktop/desktop_test_support.h"
+
+using namespace desktop;
+using namespace desktoptest;
+
+namespace {
+
+HWND makeWindow() {
+  return CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+std::wstring windowText(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 512);
+  return text;
+}
+
+struct Found {
+  std::wstring className;
+  std::wstring text;
+};
+
+BOOL CALLBACK collect(HWND window, LPARAM parameter) {
+  wchar_t name[128] = {};
+  GetClassNameW(window, name, 128);
+  reinterpret_cast<std::vector<Found>*>(parameter)->push_back({name, windowText(window)});
+  return TRUE;
+}
+
+// The windows of the shell's notification area (Wine's explorer draws it,
+// each icon a window of its own) and every tooltip window on the desktop.
+std::vector<Found> trayWindows() {
+  std::vector<Found> found;
+  for (HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr); tray != nullptr;
+       tray = FindWindowExW(nullptr, tray, L"Shell_TrayWnd", nullptr))
+    EnumChildWindows(tray, collect, reinterpret_cast<LPARAM>(&found));
+  for (HWND tip = FindWindowW(L"tooltips_class32", nullptr); tip != nullptr;
+       tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr))
+    found.push_back({L"tooltips_class32", windowText(tip)});
+  return found;
+}
+
+void setClipboard(HWND owner, const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(block);
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
+}  // namespace
+
+TEST(TrayIcon, TheTooltipShowsSpeedsAndActiveTasks) {
+  EXPECT_EQ(trayTip(0, 0, 0), L"Larkspan\n下载 0 B/s  上传 0 B/s\n0 个任务进行中");
+  EXPECT_EQ(trayTip(1536, 1023, 3), L"Larkspan\n下载 1.50 KiB/s  上传 1023 B/s\n3 个任务进行中");
+  EXPECT_EQ(trayTip(12.5 * 1024 * 1024, 150.0 * 1024 * 1024 * 1024, 12),
+            L"Larkspan\n下载 12.5 MiB/s  上传 150 GiB/s\n12 个任务进行中");
+  EXPECT_LE(trayTip(1e15, 1e15, 1000000).size(), 127u);
+}
+
+TEST(TrayIcon, StatusAndBalloonsReachTheShellAndRepeatsAreDropped) {
+  BridgeCalls bridge;
+  registerTrayActions();
+  HWND owner = makeWindow();
+  ASSERT_TRUE(addTrayIcon(owner)) << "the shell took no icon";
+  Json answer = bridge.call("status", {{"download", 2048}, {"upload", 0}, {"active", 2}});
+  EXPECT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_EQ(currentTrayTip(), L"Larkspan\n下载 2.00 KiB/s  上传 0 B/s\n2 个任务进行中");
+
+  answer = bridge.call("notify", {{"kind", "complete"}, {"name", "影片 一.mkv"}, {"gid", "2089b05ecca3d829"}});
+  EXPECT_EQ(answer["result"]["shown"], true) << answer.dump();
+  pumpMessages();
+  bool balloonSeen = false;
+  for (int i = 0; i < 50 && !balloonSeen; ++i) {
+    pumpMessages();
+    for (const Found& f : trayWindows()) balloonSeen = balloonSeen || f.text.find(L"影片 一.mkv") != std::wstring::npos;
+    Sleep(100);
+  }
+  std::string seen;
+  for (const Found& f : trayWindows()) seen += utf8(f.className) + ":" + utf8(f.text) + "; ";
+  EXPECT_TRUE(balloonSeen) << "no window of the shell shows the task's name; seen: " << seen;
+
+  // The same task again (aria2 reports a torrent complete twice), and the
+  // same task failing: one more balloon, for the new kind only.
+  EXPECT_EQ(bridge.call("notify", {{"kind", "complete"}, {"name", "影片 一.mkv"}, {"gid", "2089b05ecca3d829"}})
+                ["result"]["shown"],
+            false);
+  EXPECT_EQ(bridge.call("notify", {{"kind", "error"}, {"name", "影片 一.mkv"}, {"gid", "2089b05ecca3d829"}})
+                ["result"]["shown"],
+            true);
+  removeTrayIcon();
+  DestroyWindow(owner);
+}
+
+TEST(TrayIcon, BadReportsAreRefused) {
+  BridgeCalls bridge;
+  registerTrayActions();
+  const std::pair<const char*, Json> cases[] = {
+      {"status", {{"download", -1}, {"upload", 0}, {"active", 0}}},
+      {"status", {{"download", "fast"}, {"upload", 0}, {"active", 0}}},
+      {"status", {{"download", 1}, {"upload", 1}, {"active", 1.5}}},
+      {"status", {{"download", 1}, {"upload", 1}}},
+      {"notify", {{"kind", "deleted"}, {"name", "a"}}},
+      {"notify", {{"kind", "complete"}}},
+      {"notify", {{"kind", "complete"}, {"name", std::string(5000, 'x')}}},
+      {"notify", {{"kind", "complete"}, {"name", "a"}, {"gid", 5}}},
+  };
+  for (const auto& [action, args] : cases) EXPECT_EQ(bridge.call(action, args)["ok"], false) << action << args.dump();
+}
+
+TEST(ClipboardLinks, OneLinkIsTakenFromTheText) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"  https://example.org/a.iso\r\n", L"https://example.org/a.iso"},
+      {L"magnet:?xt=urn:btih:abc", L"magnet:?xt=urn:btih:abc"},
+      {L"ftp://h/x", L"ftp://h/x"},
+      {L"see https://example.org/a.iso", L""},
+      {L"https://a/1\nhttps://a/2", L""},
+      {L"file:///C:/x", L""},
+      {L"", L""},
+      {L"https://example.org/" + std::wstring(kMaxLinkUnits, L'a'), L""},
+  };
+  for (const auto& [text, link] : cases) EXPECT_EQ(linkInClipboardText(text), link) << utf8(text.substr(0, 40));
+}
+
+TEST(ClipboardLinks, ALinkIsOfferedToThePageOncePerRun) {
+  BridgeCalls bridge;
+  forgetOfferedLinks();
+  ASSERT_EQ(bridge.call("ready", Json::object())["ok"], true);
+  HWND owner = makeWindow();
+  setClipboard(owner, L"https://example.org/新.iso");
+  auto offers = [&] {
+    std::vector<Json> found;
+    for (const std::string& script : bridge.scripts()) {
+      Json message = bridgetest::receivedBy(script);
+      if (message.value("event", "") == "clipboardLink") found.push_back(message["data"]);
+    }
+    return found;
+  };
+  offerClipboardLink(owner);
+  EXPECT_EQ(offers(), std::vector<Json>{Json{{"uri", "https://example.org/新.iso"}}});
+  offerClipboardLink(owner);
+  EXPECT_EQ(offers().size(), 1u) << "offered again";
+  setClipboard(owner, L"just words");
+  offerClipboardLink(owner);
+  EXPECT_EQ(offers().size(), 1u);
+  DestroyWindow(owner);
+}

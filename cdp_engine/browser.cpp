@@ -38,16 +38,6 @@ std::wstring profileFolder() {
   return folder;
 }
 
-// The Linux name of a Windows path, for a Linux browser started by Wine.
-std::string unixName(const std::wstring& path) {
-  auto function = reinterpret_cast<UnixNameFunction>(wineFunction("wine_get_unix_file_name"));
-  if (function == nullptr) return {};
-  char* name = function(path.c_str());
-  if (name == nullptr) return {};
-  std::string result = name;
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
-}
 
 std::wstring dosName(const char* unixPath) {
   auto function = reinterpret_cast<DosNameFunction>(wineFunction("wine_get_dos_file_name"));
@@ -107,6 +97,16 @@ bool readPortFile(const std::wstring& file, BrowserEndpoint& endpoint) {
 std::wstring quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
 
 }  // namespace
+
+std::string unixName(const std::wstring& path) {
+  auto function = reinterpret_cast<UnixNameFunction>(wineFunction("wine_get_unix_file_name"));
+  if (function == nullptr) return {};
+  char* name = function(path.c_str());
+  if (name == nullptr) return {};
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
 
 bool runningOnWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 

@@ -50,5 +50,8 @@ class BrowserProcess {
 
 // True when running under Wine.
 bool runningOnWine();
+// The Linux name of a Windows path, for a Linux browser started by Wine; ""
+// outside Wine or for a path Wine cannot map.
+std::string unixName(const std::wstring& path);
 
 }  // namespace cdp

@@ -16,6 +16,7 @@
 
 #include "cdp_engine/calling_convention.h"
 #include "cdp_engine/engine.h"
+#include "cdp_engine/page_requests.h"
 #include "cdp_engine/input.h"
 #include "cdp_engine/text.h"
 #include "cdp_engine/views.h"
@@ -373,7 +374,16 @@ CDP_EXPORT int CDP_API wkeGetCursorInfoType(intptr_t view) {
   return 0;
 }
 
-CDP_EXPORT void CDP_API wkeSetDragFiles(intptr_t, const POINT*, const POINT*, const intptr_t*, int) {}
+// Files dropped onto the view at `client` (view coordinates); `screen` is
+// not needed by the browser.
+CDP_EXPORT void CDP_API wkeSetDragFiles(intptr_t view, const POINT* client, const POINT* screen, const intptr_t* files,
+                                        int count) {
+  View* target = findView(view);
+  if (target == nullptr || client == nullptr || files == nullptr || count <= 0) return;
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < count && i < 1000; ++i) paths.push_back(stringText(files[i]));
+  dropFiles(*target, *client, paths);
+}
 CDP_EXPORT void CDP_API wkeSetCspCheckEnable(intptr_t, int) {}
 CDP_EXPORT void CDP_API wkeSetViewNetInterface(intptr_t, const char*) {}
 CDP_EXPORT void CDP_API wkeGC(intptr_t, int) {}

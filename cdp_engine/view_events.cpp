@@ -9,6 +9,7 @@
 #include "cdp_engine/engine.h"
 #include "cdp_engine/file_urls.h"
 #include "cdp_engine/frames.h"
+#include "cdp_engine/page_requests.h"
 #include "cdp_engine/page_scripts.h"
 #include "cdp_engine/text.h"
 #include "cdp_engine/trace.h"
@@ -86,6 +87,10 @@ void onViewEvent(intptr_t handle, const std::string& method, const Json& params)
     fireEvent(*view, "wkeOnLoadingFinish", {makeString(view->url), 0, makeString(L"")});
   } else if (method == "Page.javascriptDialogOpening") {
     answerDialog(*view, params);
+  } else if (method == "Page.frameRequestedNavigation") {
+    onNavigationRequested(*view, params);
+  } else if (method == "Page.fileChooserOpened") {
+    onFileChooserOpened(*view, params);
   } else if (method == "Inspector.targetCrashed") {
     // The page's renderer died (seen now and then on a loaded machine).
     reloadCrashedPage(*view);
@@ -110,7 +115,8 @@ void handleEvent(Json& message) {
   if (session.empty()) return;
   static const char* const kWanted[] = {
       "Fetch.requestPaused", "Runtime.bindingCalled",        "Page.frameNavigated",    "Page.domContentEventFired",
-      "Page.loadEventFired", "Page.javascriptDialogOpening", "Inspector.targetCrashed"};
+      "Page.loadEventFired", "Page.javascriptDialogOpening", "Inspector.targetCrashed", "Page.frameRequestedNavigation",
+      "Page.fileChooserOpened"};
   if (std::none_of(std::begin(kWanted), std::end(kWanted), [&](const char* name) { return method == name; })) return;
   auto params = std::make_shared<Json>(std::move(message));
   engine().queue.post([session, method, params] {

@@ -62,6 +62,9 @@ void setUpSession(View& view, SetUpMode mode) {
   // A headless tab is never the focused window; the page must still see
   // focus, caret and focus events.
   setUp(view, mode, "Emulation.setFocusEmulationEnabled", "{\"enabled\":true}");
+  // A headless browser cancels file choosers: the engine shows the system's
+  // open-file dialog instead (page_requests.h).
+  setUp(view, mode, "Page.setInterceptFileChooserDialog", "{\"enabled\":true}");
   addPlatformScript(view, mode);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "bridge/host_values.h"
 #include "resources/pack_store.h"
@@ -47,7 +48,7 @@ TEST_F(HostValues, RunHoldsPairsInOrderPercentEncodedAndPaddedToItsFixedLength) 
 }
 
 TEST_F(HostValues, NamesOutsideTheirAlphabetAreRefused) {
-  for (const std::string name : {"", "a b", "a=b", "a&b", "\xE4\xB8\xAD", std::string(33, 'n')})
+  for (const std::string& name : std::vector<std::string>{"", "a b", "a=b", "a&b", "\xE4\xB8\xAD", std::string(33, 'n')})
     EXPECT_FALSE(setHostValue(name, "v")) << name;
   EXPECT_TRUE(setHostValue(std::string(32, 'n'), "v"));
   EXPECT_TRUE(setHostValue("A_9", "v"));

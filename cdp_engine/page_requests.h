@@ -1,0 +1,33 @@
+// What a page asks of its host beyond drawing, and files the host hands it:
+//
+//   Page.frameRequestedNavigation (main frame) -> wkeOnNavigation(view, param, type, url);
+//                                                 0 cancels: Page.stopLoading
+//   Page.fileChooserOpened                     -> the system's open-file dialog on the GUI
+//                                                 thread -> DOM.setFileInputFiles
+//   wkeSetDragFiles                            -> Input.dispatchDragEvent: enter, over, drop
+//
+// The browser may run on Linux under Wine: file paths it is given are its
+// own names for the files.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "cdp_engine/json.h"
+#include "cdp_engine/view.h"
+
+namespace cdp {
+
+// The navigation type the program is told, from the browser's reason.
+int navigationType(const std::string& reason);
+void onNavigationRequested(View& view, const Json& params);
+void onFileChooserOpened(View& view, const Json& params);
+// Drops `files` onto the view at `client` (view coordinates).
+void dropFiles(View& view, POINT client, const std::vector<std::wstring>& files);
+// The browser's name for a Windows path: under Wine the Linux path (when
+// Wine can map it), elsewhere the path itself.
+std::string browserPath(const std::wstring& path);
+
+}  // namespace cdp

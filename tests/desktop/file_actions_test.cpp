@@ -124,7 +124,9 @@ TEST_F(FileActions, BadArgumentsAreRefusedBeforeAnythingHappens) {
   for (const Case& c : cases) {
     Json answer = bridge.call(c.action, c.args);
     EXPECT_EQ(answer["ok"], false) << c.action << " " << c.args.dump();
-    if (c.error != nullptr) EXPECT_EQ(answer["error"], c.error) << c.action << " " << c.args.dump();
+    if (c.error != nullptr) {
+      EXPECT_EQ(answer["error"], c.error) << c.action << " " << c.args.dump();
+    }
   }
   EXPECT_EQ(bridge.call("open", {{"path", missing}})["error"], "文件已不存在：" + missing);
 }

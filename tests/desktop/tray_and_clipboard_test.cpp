@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "desktop/clipboard_offer.h"
+#include "desktop/launch_request.h"
 #include "desktop/tray_icon.h"
 #include "tests/desktop/desktop_test_support.h"
 
@@ -147,7 +148,7 @@ TEST(ClipboardLinks, ALinkIsOfferedToThePageOncePerRun) {
     return found;
   };
   offerClipboardLink(owner);
-  EXPECT_EQ(offers(), std::vector<Json>{Json{{"uri", "https://example.org/新.iso"}}});
+  EXPECT_EQ(offers(), (std::vector<Json>{Json{{"uri", "https://example.org/新.iso"}}}));
   offerClipboardLink(owner);
   EXPECT_EQ(offers().size(), 1u) << "offered again";
   setClipboard(owner, L"just words");

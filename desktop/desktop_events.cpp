@@ -89,7 +89,7 @@ void bringToFront(HWND window) {
   BringWindowToTop(window);
 }
 
-void installDesktop(HWND window, BrowserView& view) {
+void installDesktop(HWND window, BrowserView& view, const std::vector<std::wstring>& arguments) {
   mainWindow = window;
   theView = &view;
   registerFileActions();
@@ -98,8 +98,6 @@ void installDesktop(HWND window, BrowserView& view) {
   watchUserInput(window);
   DragAcceptFiles(window, TRUE);
   addTrayIcon(window);
-  // This start's own argument, once the message loop runs.
-  const std::vector<std::wstring> arguments = commandLineArguments();
   if (!arguments.empty()) queueArgument(arguments[0]);
 }
 

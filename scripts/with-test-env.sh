@@ -10,6 +10,9 @@ export WINEPREFIX="$out/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Wine's Recycle Bin is the desktop's trash under XDG_DATA_HOME: keep it here.
+export XDG_DATA_HOME="$out/xdg-data"
+mkdir -p "$XDG_DATA_HOME"
 wine=/usr/lib/wine/wine64
 
 xvfb_pid=""

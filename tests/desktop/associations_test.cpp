@@ -91,9 +91,11 @@ TEST_F(Associations, StartingThroughTheRegisteredCommandHandsOverTheWholeArgumen
   PROCESS_INFORMATION process = {};
   ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
   WaitForSingleObject(process.hProcess, 20000);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  EXPECT_EQ(recordedArguments(exe), std::vector<std::string>{utf8(magnet)});
+  EXPECT_EQ(recordedArguments(exe), std::vector<std::string>{utf8(magnet)}) << "exit code " << code << " of " << utf8(line);
 }
 
 TEST_F(Associations, AnotherHandlerIsNamedAndComesBackWhenOursIsRemoved) {

@@ -22,6 +22,23 @@ void setDefault(HKEY root, const std::wstring& key, const std::wstring& value) {
   RegCloseKey(opened);
 }
 
+// Where Wine's Recycle Bin keeps files: the desktop's trash folder
+// (freedesktop.org's layout) under XDG_DATA_HOME, else under the Linux home,
+// seen through drive Z:; "" on Windows.
+std::wstring wineTrashFolder() {
+  wchar_t text[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"WINEHOMEDIR", text, MAX_PATH) == 0) return L"";
+  std::wstring home = text;
+  if (home.rfind(L"\\??\\", 0) == 0) home = home.substr(4);
+  if (GetEnvironmentVariableW(L"XDG_DATA_HOME", text, MAX_PATH) > 0 && text[0] == L'/') {
+    std::wstring data = L"Z:" + std::wstring(text);
+    for (wchar_t& c : data)
+      if (c == L'/') c = L'\\';
+    return data + L"\\Trash";
+  }
+  return home + L"\\.local\\share\\Trash";
+}
+
 class FileActions : public testing::Test {
  protected:
   void SetUp() override {
@@ -31,14 +48,19 @@ class FileActions : public testing::Test {
     desktop::noteUserInput();
   }
   void TearDown() override {
-    RegDeleteTreeW(HKEY_CURRENT_USER, kTestClass);
-    RegDeleteTreeW(HKEY_CURRENT_USER, kTestExtension);
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      RegDeleteTreeW(root, kTestClass);
+      RegDeleteTreeW(root, kTestExtension);
+    }
   }
-  // A file type of the test's own, opened by the argument recorder.
+  // A file type of the test's own, opened by the argument recorder. Wine's
+  // shell reads file types from the machine's classes only (Windows merges
+  // the user's over them), so the type goes into both.
   void registerTestHandler(const std::wstring& recorder) {
-    setDefault(HKEY_CURRENT_USER, kTestExtension, L"Larkspan.TestDocument");
-    setDefault(HKEY_CURRENT_USER, std::wstring(kTestClass) + L"\\shell\\open\\command",
-               L"\"" + recorder + L"\" \"%1\"");
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      setDefault(root, kTestExtension, L"Larkspan.TestDocument");
+      setDefault(root, std::wstring(kTestClass) + L"\\shell\\open\\command", L"\"" + recorder + L"\" \"%1\"");
+    }
   }
   BridgeCalls bridge;
   support::ScratchFolder folder{L"lk-files"};
@@ -131,10 +153,12 @@ TEST_F(FileActions, BadArgumentsAreRefusedBeforeAnythingHappens) {
   EXPECT_EQ(bridge.call("open", {{"path", missing}})["error"], "文件已不存在：" + missing);
 }
 
-TEST_F(FileActions, TrashMovesTheTasksFilesAwayAfterTheUserAgrees) {
-  const std::wstring file = folder.file(L"电影.mkv");
+TEST_F(FileActions, TrashMovesTheTasksFilesToTheRecycleBinAfterTheUserAgrees) {
+  // Names of this run only: the Recycle Bin outlives the scratch folder.
+  const std::wstring tag = std::to_wstring(GetTickCount());
+  const std::wstring file = folder.file(L"电影-" + tag + L".mkv");
   const std::wstring control = file + L".aria2";
-  const std::wstring folderOfTask = folder.file(L"合集");
+  const std::wstring folderOfTask = folder.file(L"合集-" + tag);
   ASSERT_TRUE(writeFile(file, "movie"));
   ASSERT_TRUE(writeFile(control, "control"));
   ASSERT_TRUE(CreateDirectoryW(folderOfTask.c_str(), nullptr));
@@ -160,4 +184,12 @@ TEST_F(FileActions, TrashMovesTheTasksFilesAwayAfterTheUserAgrees) {
   EXPECT_FALSE(support::pathExists(file));
   EXPECT_FALSE(support::pathExists(control));
   EXPECT_FALSE(support::pathExists(folderOfTask));
+  const std::wstring trash = wineTrashFolder();
+  if (trash.empty()) return;  // Windows: the shell's own Recycle Bin took them
+  // Under Wine the files went to the desktop's trash, not away for good.
+  for (const std::wstring& name : {L"电影-" + tag + L".mkv", L"电影-" + tag + L".mkv.aria2", L"合集-" + tag}) {
+    EXPECT_TRUE(support::pathExists(trash + L"\\files\\" + name)) << "not in the Recycle Bin: " << desktop::utf8(name);
+    support::removeTree(trash + L"\\files\\" + name);
+    DeleteFileW((trash + L"\\info\\" + name + L".trashinfo").c_str());
+  }
 }

@@ -2,6 +2,7 @@
 // "notify", once per task) and links offered from the clipboard.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include "desktop/clipboard_offer.h"
 #include "desktop/launch_request.h"
@@ -24,29 +25,64 @@ std::wstring windowText(HWND window) {
   return text;
 }
 
-struct Found {
-  std::wstring className;
-  std::wstring text;
-};
-
-BOOL CALLBACK collect(HWND window, LPARAM parameter) {
-  wchar_t name[128] = {};
-  GetClassNameW(window, name, 128);
-  reinterpret_cast<std::vector<Found>*>(parameter)->push_back({name, windowText(window)});
-  return TRUE;
+// The texts of every tool of a tooltip window of another process (Wine's
+// explorer draws the notification area: each icon's tip is a tool of its
+// tooltip window, a balloon a tooltip window of its own). The window's own
+// messages copy them into memory placed in that process.
+std::vector<std::wstring> toolTexts(HWND tip) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(tip, &owner);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner);
+  if (process == nullptr) return {};
+  constexpr size_t kTextUnits = 1024;
+  char* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, sizeof(TTTOOLINFOW) + kTextUnits * 2, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  std::vector<std::wstring> texts;
+  const int count = static_cast<int>(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+  for (int i = 0; remote != nullptr && i < count && i < 64; ++i) {
+    TTTOOLINFOW info = {};
+    info.cbSize = sizeof info;
+    info.lpszText = reinterpret_cast<wchar_t*>(remote + sizeof info);
+    const wchar_t none = 0;
+    WriteProcessMemory(process, remote + sizeof info, &none, sizeof none, nullptr);
+    WriteProcessMemory(process, remote, &info, sizeof info, nullptr);
+    if (!SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(remote))) continue;
+    wchar_t text[kTextUnits] = {};
+    ReadProcessMemory(process, remote + sizeof info, text, sizeof text - sizeof(wchar_t), nullptr);
+    texts.push_back(text);
+  }
+  if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return texts;
 }
 
-// The windows of the shell's notification area (Wine's explorer draws it,
-// each icon a window of its own) and every tooltip window on the desktop.
-std::vector<Found> trayWindows() {
-  std::vector<Found> found;
-  for (HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr); tray != nullptr;
-       tray = FindWindowExW(nullptr, tray, L"Shell_TrayWnd", nullptr))
-    EnumChildWindows(tray, collect, reinterpret_cast<LPARAM>(&found));
+// What the shell shows: the texts of every tooltip window on the desktop.
+std::vector<std::wstring> shellTexts() {
+  std::vector<std::wstring> texts;
   for (HWND tip = FindWindowW(L"tooltips_class32", nullptr); tip != nullptr;
-       tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr))
-    found.push_back({L"tooltips_class32", windowText(tip)});
-  return found;
+       tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(tip, &owner);
+    if (owner == GetCurrentProcessId()) continue;
+    for (const std::wstring& text : toolTexts(tip)) texts.push_back(text);
+  }
+  return texts;
+}
+
+bool shellShows(const std::wstring& part, DWORD timeoutMs) {
+  for (DWORD waited = 0; waited <= timeoutMs; waited += 200) {
+    pumpMessages();
+    for (const std::wstring& text : shellTexts())
+      if (text.find(part) != std::wstring::npos) return true;
+    Sleep(200);
+  }
+  return false;
+}
+
+std::string allShellTexts() {
+  std::string all;
+  for (const std::wstring& text : shellTexts()) all += "[" + utf8(text) + "] ";
+  return all;
 }
 
 void setClipboard(HWND owner, const std::wstring& text) {
@@ -78,18 +114,11 @@ TEST(TrayIcon, StatusAndBalloonsReachTheShellAndRepeatsAreDropped) {
   EXPECT_EQ(answer["ok"], true) << answer.dump();
   EXPECT_EQ(currentTrayTip(), L"Larkspan\n下载 2.00 KiB/s  上传 0 B/s\n2 个任务进行中");
 
+  EXPECT_TRUE(shellShows(L"2 个任务进行中", 10000)) << "the icon's tip is not in the notification area: " << allShellTexts();
+
   answer = bridge.call("notify", {{"kind", "complete"}, {"name", "影片 一.mkv"}, {"gid", "2089b05ecca3d829"}});
   EXPECT_EQ(answer["result"]["shown"], true) << answer.dump();
-  pumpMessages();
-  bool balloonSeen = false;
-  for (int i = 0; i < 50 && !balloonSeen; ++i) {
-    pumpMessages();
-    for (const Found& f : trayWindows()) balloonSeen = balloonSeen || f.text.find(L"影片 一.mkv") != std::wstring::npos;
-    Sleep(100);
-  }
-  std::string seen;
-  for (const Found& f : trayWindows()) seen += utf8(f.className) + ":" + utf8(f.text) + "; ";
-  EXPECT_TRUE(balloonSeen) << "no window of the shell shows the task's name; seen: " << seen;
+  EXPECT_TRUE(shellShows(L"影片 一.mkv", 15000)) << "no balloon with the task's name: " << allShellTexts();
 
   // The same task again (aria2 reports a torrent complete twice), and the
   // same task failing: one more balloon, for the new kind only.
@@ -99,7 +128,14 @@ TEST(TrayIcon, StatusAndBalloonsReachTheShellAndRepeatsAreDropped) {
   EXPECT_EQ(bridge.call("notify", {{"kind", "error"}, {"name", "影片 一.mkv"}, {"gid", "2089b05ecca3d829"}})
                 ["result"]["shown"],
             true);
+  // The icon goes with its window.
   removeTrayIcon();
+  bool gone = false;
+  for (int i = 0; i < 50 && !gone; ++i) {
+    gone = allShellTexts().find("2 个任务进行中") == std::string::npos;
+    if (!gone) Sleep(200);
+  }
+  EXPECT_TRUE(gone) << allShellTexts();
   DestroyWindow(owner);
 }
 

@@ -82,7 +82,7 @@ export class Controller {
       onContextMenu: (_t, i, e) => {
         this.selection.contextClick(this.visibleGids, i);
         this.showSelection();
-        openMenu(rowMenuItems(this.chosen(), this.connection.client, (a) => this.act(a), () => this.loop.changed()), e.clientX, e.clientY, 'row-menu');
+        this.openRowMenu(e.clientX, e.clientY);
       },
       onColumns: (columns) => {
         this.prefs.columns = columns;
@@ -291,6 +291,19 @@ export class Controller {
   private showSelection(): void {
     this.list.setTasks(this.visibleTasks, this.selection.chosen);
     this.shell.updateButtons();
+  }
+
+  private openRowMenu(x: number, y: number): void {
+    openMenu(rowMenuItems(this.chosen(), this.connection.client, (a) => this.act(a), () => this.loop.changed()), x, y, 'row-menu');
+  }
+
+  /** Keyboard (the menu key, Shift+F10): the row menu for the chosen tasks, at the focused row. */
+  openRowMenuAtFocus(): void {
+    const at = this.selection.focusIndex(this.visibleGids);
+    if (at < 0 || this.selection.size === 0) return;
+    this.list.reveal(at);
+    const p = this.list.rowPoint(at);
+    this.openRowMenu(p.x, p.y);
   }
 
   /** Keyboard: moves the selection (Shift extends it) and keeps the row in view. */

@@ -1,5 +1,6 @@
 // Keyboard shortcuts: Delete, Space, Ctrl+A, Ctrl+N, F5, Ctrl+F, and the
-// arrows, Home, End, PageUp and PageDown (with Shift to extend) in the list.
+// arrows, Home, End, PageUp and PageDown (with Shift to extend) in the list,
+// the menu key or Shift+F10 for the row menu.
 import { Controller } from './controller';
 import { MoveKey } from './selection';
 import { menuOpen } from '../views/menu';
@@ -43,6 +44,9 @@ export function installShortcuts(c: Controller): void {
     } else if (e.keyCode === 32) { // Space
       e.preventDefault();
       c.togglePause();
+    } else if (e.keyCode === 93 || (e.shiftKey && e.keyCode === 121)) { // the menu key, Shift+F10
+      e.preventDefault();
+      c.openRowMenuAtFocus();
     } else if (e.keyCode === 13) { // Enter opens the details
       c.act('details');
     }

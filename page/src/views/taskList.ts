@@ -206,6 +206,13 @@ export class TaskList {
     this.viewport.focus();
   }
 
+  /** Where a menu for the row at index opens: below its name, in window coordinates. */
+  rowPoint(index: number): { x: number; y: number } {
+    const r = this.viewport.getBoundingClientRect();
+    const top = index * ROW_HEIGHT - this.viewport.scrollTop;
+    return { x: r.left + 40, y: r.top + Math.max(0, Math.min(r.height - ROW_HEIGHT, top)) + ROW_HEIGHT };
+  }
+
   private queueRender(): void {
     if (this.renderQueued) return;
     this.renderQueued = true;

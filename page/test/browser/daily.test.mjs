@@ -105,6 +105,11 @@ test('the arrow keys move the selection, Shift extends it, and the row stays in 
   assert.deepEqual((await rows(page)).filter((r) => r.selected).map((r) => r.gid), [order[order.length - 1]]);
   await page.keyboard.press('Home');
   assert.deepEqual((await rows(page)).filter((r) => r.selected).map((r) => r.gid), [order[0]]);
+  // Shift+F10 opens the row menu from the keyboard; Escape closes it.
+  await page.keyboard.press('Shift+F10');
+  assert.equal(await query(page, () => !!document.querySelector('.row-menu [data-action="details"]')), true);
+  await page.keyboard.press('Escape');
+  assert.equal(await query(page, () => document.querySelector('.menu')), null);
 });
 
 test('the row menu pauses and removes, acting on the engine', async () => {

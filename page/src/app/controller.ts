@@ -2,7 +2,7 @@
 // loop, the selection and the actions; owns the page's view state (view, sort, search).
 import { RpcError } from '../rpc/errors';
 import { PageSettings, Profile, saveSettings, SettingsStores } from '../model/settings';
-import { TaskStore, Task, SortKey } from '../model/tasks';
+import { TaskStore, Task, SortKey, StoreChange } from '../model/tasks';
 import { ViewName } from '../model/planner';
 import { Aria2GlobalStat, Aria2Status } from '../model/types';
 import { ViewPrefs, loadPrefs, savePrefs } from '../model/prefs';
@@ -120,7 +120,7 @@ export class Controller {
       },
       failed: (e: RpcError) => this.failed(e),
       showGlobal: (stat, changed) => this.showGlobal(stat, changed),
-      tasksChanged: () => this.renderList(),
+      tasksChanged: (change) => this.renderList(change),
       detailGone: () => this.closeDetails(),
       taskEvent: (event, task) => tellTaskEvent(event, task),
     });
@@ -244,7 +244,7 @@ export class Controller {
     }
   }
 
-  private showGlobal(stat: Aria2GlobalStat, changed: boolean): void {
+  private showGlobal(stat: Aria2GlobalStat, changed: StoreChange): void {
     const s = this.shell;
     setText(s.globalDown, '↓ ' + formatSpeed(stat.downloadSpeed));
     setText(s.globalUp, '↑ ' + formatSpeed(stat.uploadSpeed));
@@ -256,7 +256,7 @@ export class Controller {
     setText(s.viewCounts.all, String(active + waiting + stopped));
     setText(s.viewCounts.active, String(active));
     setText(s.viewCounts.waiting, String(waiting));
-    if (changed) {
+    if (changed === 'places') {
       let complete = 0;
       let failed = 0;
       this.store.tasks.forEach((t) => {
@@ -281,10 +281,17 @@ export class Controller {
 
   // --- list and selection -------------------------------------------------
 
-  private renderList(): void {
-    this.visibleTasks = this.store.visible(this.view, this.search, this.sort, this.descending);
-    this.visibleGids = this.visibleTasks.map((t) => t.gid);
-    this.selection.prune((gid) => this.store.tasks.has(gid));
+  /**
+   * Draws the list. Only figures changed ('values'): the order stands unless the
+   * sort follows those figures, so thousands of tasks are not sorted again.
+   */
+  private renderList(change: StoreChange = 'places'): void {
+    const reorder = change === 'places' || this.sort === 'speed' || this.sort === 'progress';
+    if (reorder) {
+      this.visibleTasks = this.store.visible(this.view, this.search, this.sort, this.descending);
+      this.visibleGids = this.visibleTasks.map((t) => t.gid);
+      this.selection.prune((gid) => this.store.tasks.has(gid));
+    }
     this.showSelection();
   }
 

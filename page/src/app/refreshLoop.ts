@@ -6,7 +6,7 @@
 // now and then for changes made by other programs.
 import { RpcClient, MulticallOutcome } from '../rpc/client';
 import { RpcError } from '../rpc/errors';
-import { TaskStore, Task } from '../model/tasks';
+import { TaskStore, Task, StoreChange } from '../model/tasks';
 import { ListName, ListCounts, planRefresh, planStatic, nextDelay, countsOf, listsDue, listCall, FULL_READ_MS, IDLE_FULL_READ_MS } from '../model/planner';
 import { TaskEvents, TaskEvent, stateOf } from '../model/taskEvents';
 import { Aria2GlobalStat, Aria2Peer, Aria2Server, Aria2Status } from '../model/types';
@@ -28,9 +28,9 @@ export interface RefreshTarget {
   reached(): void;
   failed(error: RpcError): void;
   /** The engine's totals; `changed` says whether any task changed since the last reading. */
-  showGlobal(stat: Aria2GlobalStat, changed: boolean): void;
-  /** The tasks changed: draw the list again. */
-  tasksChanged(): void;
+  showGlobal(stat: Aria2GlobalStat, changed: StoreChange): void;
+  /** The tasks changed: draw the list again ('values': in the same order, unless the sort follows them). */
+  tasksChanged(change: StoreChange): void;
   /** The open detail's task is gone. */
   detailGone(): void;
   /** A task finished, failed or fetched its metadata since the last reading. */
@@ -197,7 +197,7 @@ export class RefreshLoop {
     this.applyDetail(plan.slots, out);
     this.tell(store, lists);
     // Nothing moved (everything paused, say): the list on screen is still right.
-    if (changed) t.tasksChanged();
+    if (changed !== 'none') t.tasksChanged(changed);
     probe.applied(window.performance.now() - t0);
     // Names of new tasks, in batches, so a first look at thousands of tasks names them all at once.
     for (let batch = 0; batch < 4; batch++) {
@@ -210,8 +210,7 @@ export class RefreshLoop {
         if (r.ok) store.applyStatic(need[i].gid, r.value as Aria2Status);
         else store.applyStatic(need[i].gid, { gid: need[i].gid }); // gone meanwhile: do not ask again
       });
-      store.takeChanged();
-      t.tasksChanged();
+      t.tasksChanged(store.takeChanged());
       // A short batch read everything that was due; what is still unnamed waits for the next refresh.
       if (need.length < STATIC_BATCH) break;
     }

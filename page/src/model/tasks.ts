@@ -72,12 +72,19 @@ export function taskName(files: Aria2File[] | undefined, btName: string | undefi
   return '';
 }
 
-/** What the list shows of a task, to tell whether a reading changed it. */
-function signature(t: Task): string {
-  return t.status + '|' + t.list + '|' + t.totalLength + '|' + t.completedLength + '|' + t.uploadLength + '|' + t.downloadSpeed + '|' +
-    t.uploadSpeed + '|' + t.connections + '|' + t.numSeeders + '|' + t.infoHash + '|' + t.errorCode + '|' + t.errorMessage + '|' +
-    t.seeder + '|' + t.followed + '|' + t.queueOrder + '|' + t.name + '|' + t.metadata;
+/** What decides where a task is listed (views, search, the sorts that do not move by themselves). */
+function placeOf(t: Task): string {
+  return t.status + '|' + t.list + '|' + t.queueOrder + '|' + t.name + '|' + t.totalLength + '|' + t.metadata;
 }
+
+/** The rest of what the list shows of a task. */
+function valuesOf(t: Task): string {
+  return t.completedLength + '|' + t.uploadLength + '|' + t.downloadSpeed + '|' + t.uploadSpeed + '|' + t.connections + '|' +
+    t.numSeeders + '|' + t.infoHash + '|' + t.errorCode + '|' + t.errorMessage + '|' + t.seeder + '|' + t.followed;
+}
+
+/** What a reading changed: nothing, only figures shown in place, or where tasks are listed. */
+export type StoreChange = 'none' | 'values' | 'places';
 
 export function matchesView(task: Task, view: ViewName): boolean {
   switch (view) {
@@ -95,14 +102,21 @@ export class TaskStore {
   /** When (epoch seconds) and in which order the page first saw each task; kept across view changes. */
   private firstSeen = new Map<string, { order: number; at: number }>();
   private seenCounter = 0;
-  /** Whether anything shown changed since takeChanged() was last asked. */
-  private changed = true;
+  /** What changed since takeChanged() was last asked. */
+  private changed: StoreChange = 'places';
 
-  /** True once after the tasks changed: an idle refresh then draws nothing again. */
-  takeChanged(): boolean {
+  /**
+   * Says once what changed: with 'none' an idle refresh draws nothing; with
+   * 'values' the list keeps its order and only rewrites figures.
+   */
+  takeChanged(): StoreChange {
     const c = this.changed;
-    this.changed = false;
+    this.changed = 'none';
     return c;
+  }
+
+  private mark(c: StoreChange): void {
+    if (c === 'places' || this.changed === 'none') this.changed = c;
   }
 
   /**
@@ -129,7 +143,7 @@ export class TaskStore {
       if (!present.has(gid) && read.indexOf(t.list) >= 0) gone.push(gid);
     });
     for (const gid of gone) this.tasks.delete(gid);
-    if (gone.length > 0) this.changed = true;
+    if (gone.length > 0) this.mark('places');
     // With every list at hand, an absent task is gone for good: forget what was kept about it.
     if (read.length === 3) {
       this.names.forEach((_n, gid) => {
@@ -157,7 +171,8 @@ export class TaskStore {
       };
       this.tasks.set(s.gid, t);
     }
-    const before = signature(t);
+    const place = placeOf(t);
+    const values = valuesOf(t);
     t.status = s.status || t.status;
     t.list = list;
     t.totalLength = num(s.totalLength);
@@ -176,7 +191,8 @@ export class TaskStore {
     const n = this.names.get(s.gid);
     t.name = n ? n.name : '';
     t.metadata = n ? n.metadata : false;
-    if (signature(t) !== before) this.changed = true;
+    if (placeOf(t) !== place) this.mark('places');
+    else if (valuesOf(t) !== values) this.mark('values');
   }
 
   /** When the page first saw the task, in epoch seconds; 0 when unknown. */
@@ -229,7 +245,7 @@ export class TaskStore {
     if (t) {
       t.name = name;
       t.metadata = metadata;
-      this.changed = true;
+      this.mark('places');
     }
   }
 

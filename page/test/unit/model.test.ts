@@ -193,18 +193,20 @@ test('links, errors, pieces and peer ids', () => {
   assert.equal(peerClient('%00%01garbage'), '-');
 });
 
-test('TaskStore.takeChanged: a reading that changes nothing shown says so, so an idle refresh draws nothing', () => {
+test('TaskStore.takeChanged: nothing, figures only, or where tasks are listed', () => {
   const store = new TaskStore();
   const lists = () => L([s('a', 'active', { downloadSpeed: '5' })], [s('b', 'paused')], [s('c', 'error', { errorCode: '3' })]);
   store.applyLists(lists());
-  assert.equal(store.takeChanged(), true);
+  assert.equal(store.takeChanged(), 'places');
   store.applyLists(lists());
-  assert.equal(store.takeChanged(), false, 'same answer');
-  store.applyLists({ active: [s('a', 'active', { downloadSpeed: '6' })] });
-  assert.equal(store.takeChanged(), true, 'a speed moved');
+  assert.equal(store.takeChanged(), 'none', 'same answer: an idle refresh draws nothing');
+  store.applyLists({ active: [s('a', 'active', { downloadSpeed: '6', completedLength: '20' })] });
+  assert.equal(store.takeChanged(), 'values', 'a speed moved: same order');
+  store.applyLists({ active: [s('a', 'active', { downloadSpeed: '7' })], waiting: [s('b', 'waiting')] });
+  assert.equal(store.takeChanged(), 'places', 'a status changed, and with it a view');
   store.applyLists({ waiting: [] });
-  assert.equal(store.takeChanged(), true, 'a task went');
+  assert.equal(store.takeChanged(), 'places', 'a task went');
   store.applyStatic('a', { gid: 'a', bittorrent: { info: { name: 'A' } } });
-  assert.equal(store.takeChanged(), true, 'a name arrived');
-  assert.equal(store.takeChanged(), false);
+  assert.equal(store.takeChanged(), 'places', 'a name arrived (search and sort by name)');
+  assert.equal(store.takeChanged(), 'none');
 });

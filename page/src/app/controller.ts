@@ -51,6 +51,8 @@ export class Controller {
   private details: DetailsPane;
   private notices = new Notices();
   private globalHistory = new SpeedHistory();
+  /** The chart on screen shows nothing but zeros. */
+  private chartFlat = false;
   private connection: Connection;
   private loop: RefreshLoop;
   private actions: TaskActions;
@@ -267,7 +269,10 @@ export class Controller {
       setText(s.viewCounts.error, String(failed));
     }
     this.globalHistory.push(Number(stat.downloadSpeed) || 0, Number(stat.uploadSpeed) || 0);
-    drawSpeedChart(s.chart, this.globalHistory);
+    // While everything stands still the flat chart is drawn once, not on every idle refresh.
+    const flat = this.globalHistory.flat();
+    if (!flat || !this.chartFlat) drawSpeedChart(s.chart, this.globalHistory);
+    this.chartFlat = flat;
   }
 
   /**
@@ -436,6 +441,7 @@ export class Controller {
 
   private applyTheme(): void {
     document.documentElement.setAttribute('data-theme', this.settings.theme);
+    this.chartFlat = false;
     drawSpeedChart(this.shell.chart, this.globalHistory);
   }
 

@@ -20,6 +20,12 @@ export class SpeedHistory {
     this.down = [];
     this.up = [];
   }
+
+  /** Nothing but zeros: the chart is a flat line that a new zero does not change. */
+  flat(): boolean {
+    for (let i = 0; i < this.down.length; i++) if (this.down[i] !== 0 || this.up[i] !== 0) return false;
+    return true;
+  }
 }
 
 // Reading computed style forces a style pass: remember the colours per theme.

@@ -10,6 +10,7 @@ import { Notices } from '../views/notices';
 import { NewTaskDialog } from '../dialogs/newTaskDialog';
 import { fromBase64 } from '../host/base64';
 import { taskItems, TaskItems } from './taskItems';
+import { addRowMenuItem } from './rowMenu';
 
 export interface HostContext {
   client(): RpcClient;
@@ -53,6 +54,17 @@ export class HostLink {
   }
 
   install(): void {
+    // The row menu's and the details' items for a task's files, in this
+    // order after "复制磁力链接"; a plain browser never shows them.
+    const one = (chosen: Task[]) => chosen.length === 1;
+    addRowMenuItem({ name: 'openFile', label: '打开文件', after: 'copyMagnet', separatorBefore: true, inDetails: true,
+      available: hostAvailable, enabled: one, run: (chosen) => this.openFile(chosen[0]) });
+    addRowMenuItem({ name: 'revealFile', label: '打开所在文件夹', after: 'copyMagnet', inDetails: true,
+      available: hostAvailable, enabled: one, run: (chosen) => this.revealFile(chosen[0]) });
+    addRowMenuItem({ name: 'trashTask', label: '删除任务和文件', after: 'copyMagnet', inDetails: true,
+      available: hostAvailable, enabled: one, run: (chosen) => {
+        this.trashTask(chosen[0]);
+      } });
     if (!hostAvailable()) return;
     onHostEvent('newDownload', (data) => this.newDownload(data));
     onHostEvent('clipboardLink', (data) => {

@@ -8,8 +8,10 @@ import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launch, PAGE_FILE, OLD_ENGINE_SCRIPT } from '../support/browser.mjs';
+import { launch, PAGE_FILE, OLD_ENGINE_SCRIPT, openPage, settingsFor } from '../support/browser.mjs';
 import { waitFor, query } from '../support/page.mjs';
+import { Aria2 } from '../support/aria2.mjs';
+import { FileServer } from '../support/fileServer.mjs';
 
 const MARKER = '@@larkspan-host@@';
 const KEY = '0123456789abcdef0123456789abcdef';
@@ -29,11 +31,12 @@ function pageWithHost(values) {
 }
 
 /** Opens `url` with a host that records the page's messages and answers them with `answer`. */
-async function openWithHost(url, answer) {
+async function openWithHost(url, answer, settings = null) {
   const page = await browser.context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
   await page.addInitScript(OLD_ENGINE_SCRIPT);
+  if (settings) await page.addInitScript((s) => localStorage.setItem('larkspan.settings', s), JSON.stringify(settings));
   const session = await browser.context.newCDPSession(page);
   const messages = [];
   await session.send('Page.enable');
@@ -106,4 +109,52 @@ test('in a plain browser the page knows it has no host and never sends to one', 
   assert.deepEqual(messages, []);
   assert.equal(await query(page, () => typeof window.larkspanHost), 'object');
   await page.close();
+});
+
+test('the row menu\'s file items go to the program with the task\'s paths; a plain browser has none', async () => {
+  const files = await new FileServer({ '/done.bin': Buffer.alloc(2000, 7) }).start();
+  const aria2 = await new Aria2().start();
+  try {
+    const gid = await aria2.call('aria2.addUri', [files.url('/done.bin')], {});
+    await aria2.until(async () => (await aria2.call('aria2.tellStatus', gid, ['status'])).status === 'complete', 'done');
+    const path = (await aria2.call('aria2.getFiles', gid))[0].path;
+    const { page, messages } = await openWithHost(pageWithHost('key=' + KEY), (m) => {
+      if (m.action === 'open') return { ok: false, error: '文件已不存在：' + m.args.path };
+      if (m.action === 'trash') return { ok: true, result: { trashed: 2, cancelled: false } };
+      return { ok: true, result: null };
+    }, settingsFor(aria2));
+    await waitFor(() => query(page, (g) => !!document.querySelector('.row[data-gid="' + g + '"]'), gid), 'the row');
+    const menu = async () => {
+      await page.click(`.row[data-gid="${gid}"] .col-name`, { button: 'right' });
+      return query(page, () => Array.prototype.map.call(document.querySelectorAll('.menu [data-action]'), (b) => b.getAttribute('data-action')));
+    };
+    const items = await menu();
+    const at = items.indexOf('copyMagnet');
+    assert.deepEqual(items.slice(at + 1, at + 4), ['openFile', 'revealFile', 'trashTask'], items.join(','));
+
+    await page.click('.menu [data-action="openFile"]');
+    await waitFor(() => messages.some((m) => m.action === 'open'), 'the open message');
+    assert.deepEqual(messages.find((m) => m.action === 'open').args, { path });
+    await waitFor(() => query(page, () => document.querySelector('.notices').textContent), 'the refusal shown');
+    assert.match(await query(page, () => document.querySelector('.notices').textContent), /文件已不存在/);
+
+    await menu();
+    await page.click('.menu [data-action="trashTask"]');
+    await waitFor(() => messages.some((m) => m.action === 'trash'), 'the trash message');
+    assert.deepEqual(messages.find((m) => m.action === 'trash').args.paths, [path, path + '.aria2']);
+    await aria2.until(async () => (await aria2.call('aria2.tellStatus', gid, ['status']).then(() => 'there', () => 'gone')) === 'gone', 'the task removed');
+    await page.close();
+
+    const plain = await openPage(browser.context, settingsFor(aria2));
+    const other = await aria2.call('aria2.addUri', [files.url('/done.bin?again')], { out: 'again.bin' });
+    await waitFor(() => query(plain, (g) => !!document.querySelector('.row[data-gid="' + g + '"]'), other), 'the row');
+    await plain.click(`.row[data-gid="${other}"] .col-name`, { button: 'right' });
+    const plainItems = await query(plain, () => Array.prototype.map.call(document.querySelectorAll('.menu [data-action]'), (b) => b.getAttribute('data-action')));
+    assert.ok(plainItems.indexOf('pause') >= 0 || plainItems.indexOf('resume') >= 0, plainItems.join(','));
+    for (const name of ['openFile', 'revealFile', 'trashTask']) assert.equal(plainItems.indexOf(name), -1, name);
+    await plain.close();
+  } finally {
+    await aria2.cleanup();
+    await files.stop();
+  }
 });

@@ -21,7 +21,7 @@ std::vector<forms::Menu> MainWindow::menus() {
        .items = {{.text = gbk("新建下载"), .onSelect = [] { desktop::openNewDownloadDialog(); }},
                  {.text = gbk("制作种子"), .onSelect = [] { showTorrentWindow(); }},
                  {.text = gbk("关联磁力链接和种子文件"), .onSelect = [] { desktop::offerAssociations(); }},
-                 {.text = gbk("取消关联"), .onSelect = [] { desktop::offerAssociationRemoval(); }},
+                 {.text = gbk("取消磁力链接和种子文件关联"), .onSelect = [] { desktop::offerAssociationRemoval(); }},
                  {.text = gbk("退出"), .onSelect = [this] { destroy(); }}}},
       {.text = gbk("帮助"), .items = {{.text = gbk("关于"), .onSelect = [] { showAboutWindow(); }}}},
   };

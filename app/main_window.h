@@ -1,6 +1,6 @@
 // The main window: the page of the download engine fills its client area.
 //
-//   程序: 新建下载 | 制作种子 | 关联磁力链接和种子文件 | 取消关联 | 退出      帮助: 关于
+//   程序: 新建下载 | 制作种子 | 关联磁力链接和种子文件 | 取消磁力链接和种子文件关联 | 退出      帮助: 关于
 #pragma once
 
 #include "forms/form.h"

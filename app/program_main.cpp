@@ -2,7 +2,6 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "desktop/single_instance.h"
 #include "forms/runtime.h"
 #include "resources/callback_thunk.h"
 #include "resources/pack_store.h"
@@ -13,8 +12,6 @@ PackStore* thePackStore = nullptr;
 FsHookTable* theFsHookTable = nullptr;
 
 int32_t programMain() {
-  // A later start hands its argument to the running one and ends here.
-  if (desktop::handOverToFirstInstance()) return 0;
   theBrowserView = new BrowserView();
   thePackStore = new PackStore();
   theFsHookTable = new FsHookTable();

@@ -6,7 +6,7 @@
 #include "bridge/bridge.h"
 #include "bridge/host_values.h"
 #include "desktop/desktop.h"
-#include "desktop/launch_request.h"
+#include "desktop/single_instance.h"
 #include "resources/pack_store.h"
 #include "resources/program_pack.h"
 #include "resources/callback_thunk.h"
@@ -28,7 +28,7 @@ void onMainWindowCreated() {
   // The page talks to the program through the bridge; its key and the other
   // host values go into the store's copy of the page before it is read.
   bridge::installBridge(*theBrowserView);
-  desktop::installDesktop(MainWindow::current()->handle(), *theBrowserView, desktop::commandLineArguments());
+  desktop::installDesktop(MainWindow::current()->handle(), *theBrowserView, desktop::startArguments());
   bridge::fillHostValues(*thePackStore);
   registerFileSystemHooks(fsOpen, fsClose, fsSize, fsRead, fsSeek);
   theBrowserView->loadFile("file:\\\\index.html");

@@ -238,7 +238,7 @@ void offerAssociations() {
   if (!others.empty()) {
     std::wstring question = fromUtf8("磁力链接或种子文件现在由其他程序打开：\n\n");
     for (const std::wstring& other : others) question += other + L"\n";
-    question += fromUtf8("\n要改为由 Larkspan 打开吗？以后可以用“程序 > 取消关联”改回。");
+    question += fromUtf8("\n要改为由 Larkspan 打开吗？以后可以用“程序 > 取消磁力链接和种子文件关联”改回。");
     if (askUser(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
   }
   if (registerAssociations(exe))

@@ -12,6 +12,7 @@ namespace desktop {
 namespace {
 
 HANDLE instanceMutex = nullptr;
+std::vector<std::wstring> keptArguments;
 
 // Each installed copy of the program (each folder) runs once per user: a
 // copy keeps its own aria2.conf and engine beside it.
@@ -117,9 +118,12 @@ bool argumentFromCopyData(const COPYDATASTRUCT* data, std::wstring& argument) {
   return argument.find(L'\0') == std::wstring::npos;
 }
 
+const std::vector<std::wstring>& startArguments() { return keptArguments; }
+
 bool handOverToFirstInstance() {
-  if (claimFirstInstance()) return false;
   const std::vector<std::wstring> arguments = commandLineArguments();
+  keptArguments = arguments;
+  if (claimFirstInstance()) return false;
   const std::wstring argument = arguments.empty() ? std::wstring() : arguments[0];
   // A relative torrent path means the folder this start was made in; the
   // first instance has another one, so the path goes over whole.

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -30,8 +31,13 @@ bool handOver(const std::wstring& argument, DWORD timeoutMs);
 // handOver (wrong tag, odd or excessive size).
 bool argumentFromCopyData(const COPYDATASTRUCT* data, std::wstring& argument);
 
-// The start-up decision: true when another instance took this start's
-// argument and this process should end now.
+// The start-up decision, made by the program's entry point before anything
+// else: true when another instance took this start's argument and this
+// process should end now. Otherwise this start's arguments are kept for
+// startArguments().
 bool handOverToFirstInstance();
+// The arguments of this start as handOverToFirstInstance found them; none
+// when it did not run (tests that run the program's main routine in-process).
+const std::vector<std::wstring>& startArguments();
 
 }  // namespace desktop

@@ -10,6 +10,8 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/program_main.h"
+#include "bridge/bridge.h"
+#include "tests/bridge/bridge_test_support.h"
 #include "forms/runtime.h"
 #include "tests/standin/standin_client.h"
 
@@ -80,7 +82,7 @@ TEST(MainWindowShell, PlaceSizeMenusAndExitByMenu) {
     HMENU program = GetSubMenu(bar, 0), help = GetSubMenu(bar, 1);
     for (int i = 0; i < GetMenuItemCount(program); ++i) seen.program.push_back(menuText(program, i));
     for (int i = 0; i < GetMenuItemCount(help); ++i) seen.help.push_back(menuText(help, i));
-    PostMessageW(handle, WM_COMMAND, commandOf(bar, 0, 2), 0);  // 退出
+    PostMessageW(handle, WM_COMMAND, commandOf(bar, 0, 4), 0);  // 退出
   });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(globalsMadeInOrder);
@@ -89,7 +91,8 @@ TEST(MainWindowShell, PlaceSizeMenusAndExitByMenu) {
   EXPECT_EQ(seen.place.right - seen.place.left, 833);
   EXPECT_EQ(seen.place.bottom - seen.place.top, 546);
   EXPECT_EQ(seen.bar, (std::vector<std::wstring>{L"程序", L"帮助"}));
-  EXPECT_EQ(seen.program, (std::vector<std::wstring>{L"新建下载", L"制作种子", L"退出"}));
+  EXPECT_EQ(seen.program, (std::vector<std::wstring>{L"新建下载", L"制作种子", L"关联磁力链接和种子文件",
+                                                    L"取消磁力链接和种子文件关联", L"退出"}));
   EXPECT_EQ(seen.help, (std::vector<std::wstring>{L"关于"}));
   // releaseGlobals ran as the exit routine.
   EXPECT_EQ(theBrowserView, nullptr);
@@ -97,16 +100,28 @@ TEST(MainWindowShell, PlaceSizeMenusAndExitByMenu) {
   EXPECT_EQ(theFsHookTable, nullptr);
 }
 
-TEST(MainWindowShell, NewDownloadDoesNothingAndClosingTheFrameEnds) {
+// "新建下载" asks the page for its new-download dialog (an event the page
+// gets once it is ready); the window stays as it was.
+TEST(MainWindowShell, NewDownloadAsksThePageForItsDialogAndClosingTheFrameEnds) {
   bool aliveAfterNewDownload = false;
+  bool asked = false;
   int result = runProgram([&](MainWindow& window) {
     HWND handle = window.handle();
+    std::vector<std::string> scripts;
+    bridge::setScriptSink([&scripts](const std::string& script) { scripts.push_back(script); });
     SendMessageW(handle, WM_COMMAND, commandOf(GetMenu(handle), 0, 0), 0);  // 新建下载
     aliveAfterNewDownload = IsWindow(handle) && IsWindowEnabled(handle) && MainWindow::current() == &window;
+    // The page says it is ready: the held event goes out.
+    bridge::acceptNavigation(bridgetest::messageUrl(1, "ready"), bridge::kPageUrl);
+    bridge::handlePendingMessages();
+    for (const std::string& script : scripts)
+      asked = asked || bridgetest::receivedBy(script) == bridge::Json{{"event", "newDownload"}, {"data", bridge::Json::object()}};
+    bridge::setScriptSink(nullptr);
     PostMessageW(handle, WM_CLOSE, 0, 0);
   });
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(aliveAfterNewDownload);
+  EXPECT_TRUE(asked) << "the page was not asked for its dialog";
   EXPECT_EQ(thePackStore, nullptr);
 }
 

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <functional>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,9 +111,17 @@ inline bool writeFile(const std::wstring& path, const std::string& bytes) {
   return ok;
 }
 
+// By its UTF-16 name: a narrow name would go through the ANSI code page.
 inline std::string readFile(const std::wstring& path) {
-  std::ifstream in(desktop::utf8(path).c_str(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string data;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) data.append(buffer, got);
+  CloseHandle(file);
+  return data;
 }
 
 // The argument recorder copied to `path`; its log is path + ".log".

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include "desktop/clipboard_offer.h"
 #include "desktop/launch_request.h"
@@ -17,12 +18,6 @@ namespace {
 HWND makeWindow() {
   return CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
                          nullptr);
-}
-
-std::wstring windowText(HWND window) {
-  wchar_t text[512] = {};
-  GetWindowTextW(window, text, 512);
-  return text;
 }
 
 // The texts of every tool of a tooltip window of another process (Wine's
@@ -81,7 +76,11 @@ bool shellShows(const std::wstring& part, DWORD timeoutMs) {
 
 std::string allShellTexts() {
   std::string all;
-  for (const std::wstring& text : shellTexts()) all += "[" + utf8(text) + "] ";
+  for (const std::wstring& text : shellTexts()) {
+    all += '[';
+    all += utf8(text);
+    all += "] ";
+  }
   return all;
 }
 
@@ -128,14 +127,14 @@ TEST(TrayIcon, StatusAndBalloonsReachTheShellAndRepeatsAreDropped) {
   EXPECT_EQ(bridge.call("notify", {{"kind", "error"}, {"name", "影片 一.mkv"}, {"gid", "2089b05ecca3d829"}})
                 ["result"]["shown"],
             true);
-  // The icon goes with its window.
+  // Once removed, the shell no longer knows the icon.
   removeTrayIcon();
-  bool gone = false;
-  for (int i = 0; i < 50 && !gone; ++i) {
-    gone = allShellTexts().find("2 个任务进行中") == std::string::npos;
-    if (!gone) Sleep(200);
-  }
-  EXPECT_TRUE(gone) << allShellTexts();
+  NOTIFYICONDATAW data = {};
+  data.cbSize = sizeof data;
+  data.hWnd = owner;
+  data.uID = 1;
+  data.uFlags = NIF_TIP;
+  EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &data)) << "the icon is still there";
   DestroyWindow(owner);
 }
 

@@ -44,6 +44,8 @@ function isObject(v: unknown): v is { [k: string]: unknown } {
 export class HostLink {
   private c: HostContext;
   private lastStatus = '';
+  private statusTimer = 0;
+  private pendingStatus: { download: number; upload: number; active: number } | null = null;
 
   constructor(context: HostContext) {
     this.c = context;
@@ -96,14 +98,29 @@ export class HostLink {
     ]);
   }
 
-  /** Speeds and active tasks for the icon's tooltip; sent only when they change. */
+  /**
+   * Speeds and active tasks for the icon's tooltip: sent when they change, at
+   * most every two seconds (each message is a navigation the program cancels).
+   */
   reportStatus(download: number, upload: number, active: number): void {
     if (!hostAvailable()) return;
-    const status = { download: Math.max(0, download) || 0, upload: Math.max(0, upload) || 0, active: Math.max(0, Math.floor(active)) || 0 };
+    this.pendingStatus = { download: Math.max(0, download) || 0, upload: Math.max(0, upload) || 0, active: Math.max(0, Math.floor(active)) || 0 };
+    if (this.statusTimer) return;
+    this.sendStatus();
+  }
+
+  private sendStatus(): void {
+    const status = this.pendingStatus;
+    this.pendingStatus = null;
+    if (!status) return;
     const text = JSON.stringify(status);
     if (text === this.lastStatus) return;
     this.lastStatus = text;
     hostCall('status', status).catch(() => undefined);
+    this.statusTimer = window.setTimeout(() => {
+      this.statusTimer = 0;
+      this.sendStatus();
+    }, 2000);
   }
 
   /** A balloon for a finished or failed task (the program shows each once). */

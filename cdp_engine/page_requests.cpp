@@ -32,7 +32,8 @@ std::string filesJson(const std::vector<std::wstring>& files) {
   for (const std::wstring& file : files) {
     const std::string name = browserPath(file);
     if (name.empty()) continue;
-    list += (list.size() > 1 ? "," : "") + quoteJson(name);
+    if (list.size() > 1) list += ',';
+    list += quoteJson(name);
   }
   return list + "]";
 }

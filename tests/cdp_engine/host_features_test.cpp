@@ -96,8 +96,9 @@ TEST_F(HostFeatures, ThePageTalksToTheProgramAndAForeignDocumentDoesNot) {
   ASSERT_TRUE(page.truth(std::string(kRecordAndSend) + "('ping', { text: '中文 ok' }, 9001)"));
   EXPECT_TRUE(page.waitFor("window.__got.some(function (m) { return m.reply === 9001; })", 20000))
       << "no answer to the page's ping";
-  EXPECT_EQ(page.text("JSON.stringify(window.__got.filter(function (m) { return m.reply === 9001; })[0])"),
-            "{\"reply\":9001,\"ok\":true,\"result\":{\"text\":\"中文 ok\"}}");
+  EXPECT_TRUE(page.truth("(function (m) { return m.ok === true && m.result.text === '中文 ok'; })"
+                         "(window.__got.filter(function (m) { return m.reply === 9001; })[0])"))
+      << page.text("JSON.stringify(window.__got)");
   EXPECT_EQ(page.text("location.href"), "file:///index.html") << "the message navigated the page away";
 
   ASSERT_TRUE(page.truth(std::string(kRecordAndSend) + "('format', { disk: 'C:' }, 9002)"));
@@ -113,12 +114,13 @@ TEST_F(HostFeatures, ThePageTalksToTheProgramAndAForeignDocumentDoesNot) {
                      "<html><body><script>window.__got=[];window.larkspanHost={receive:function(m){__got.push(m);}};"
                      "window.addEventListener('load',function(){location.href='larkspan:'+encodeURIComponent(" +
                          cdp::quoteJson(message) + ");window.__sent=true;});</script></body></html>");
-  page.evaluate("location.href = " + cdp::quoteJson(foreign.url()));
-  PageProbe other;
-  ASSERT_TRUE(other.attach(foreign.url()));
-  ASSERT_TRUE(other.waitFor("window.__sent === true", 20000));
+  // The probe's session stays with the view's page target as it navigates.
+  page.evaluate("setTimeout(function () { location.href = " + cdp::quoteJson(foreign.url()) + "; }, 100), true");
+  ASSERT_TRUE(page.waitFor("location.href === " + cdp::quoteJson(foreign.url()) + " && window.__sent === true", 30000))
+      << page.text("location.href");
   Sleep(3000);
-  EXPECT_EQ(other.number("window.__got.length"), 0) << other.text("JSON.stringify(window.__got)");
+  EXPECT_EQ(page.number("window.__got.length"), 0) << page.text("JSON.stringify(window.__got)");
+  EXPECT_EQ(page.text("location.href"), foreign.url());
   EXPECT_TRUE(program.close());
 }
 

@@ -1,7 +1,8 @@
 // The program's bridge and desktop features with the DevTools engine, end to
-// end: the page's messages and the program's answers, a foreign document
-// ignored, a second start with a magnet link, and the system's open-file
-// dialog in place of the browser's file chooser.
+// end: the page's messages and the program's answers, a second start with a
+// magnet link, and the system's open-file dialog in place of the browser's
+// file chooser. (A foreign document's messages are refused by the program
+// whatever the engine: tests/bridge.)
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -85,7 +86,7 @@ int mainWindowsOf(DWORD a, DWORD b) {
 
 }  // namespace
 
-TEST_F(HostFeatures, ThePageTalksToTheProgramAndAForeignDocumentDoesNot) {
+TEST_F(HostFeatures, ThePageTalksToTheProgramOverTheEngine) {
   RunFolder folder({});
   Program program(folder);
   ASSERT_TRUE(program.waitForCaption(L"Larkspan", 90000)) << "caption " << testing::PrintToString(program.caption());
@@ -105,22 +106,6 @@ TEST_F(HostFeatures, ThePageTalksToTheProgramAndAForeignDocumentDoesNot) {
   EXPECT_TRUE(page.waitFor("window.__got.some(function (m) { return m.reply === 9002 && m.ok === false; })", 20000))
       << "an unknown action was not refused";
 
-  // Another document in the view, knowing the key, gets nothing.
-  const std::string key = page.text(
-      "/(?:^|&)key=([0-9a-f]+)/.exec(document.querySelector('meta[name=\"larkspan-host\"]').getAttribute('content'))[1]");
-  ASSERT_EQ(key.size(), 32u);
-  const std::string message = "{\"key\":\"" + key + "\",\"id\":1,\"action\":\"ping\",\"args\":{\"text\":\"x\"}}";
-  FileServer foreign("foreign.html",
-                     "<html><body><script>window.__got=[];window.larkspanHost={receive:function(m){__got.push(m);}};"
-                     "window.addEventListener('load',function(){location.href='larkspan:'+encodeURIComponent(" +
-                         cdp::quoteJson(message) + ");window.__sent=true;});</script></body></html>");
-  // The probe's session stays with the view's page target as it navigates.
-  page.evaluate("setTimeout(function () { location.href = " + cdp::quoteJson(foreign.url()) + "; }, 100), true");
-  ASSERT_TRUE(page.waitFor("location.href === " + cdp::quoteJson(foreign.url()) + " && window.__sent === true", 30000))
-      << page.text("location.href");
-  Sleep(3000);
-  EXPECT_EQ(page.number("window.__got.length"), 0) << page.text("JSON.stringify(window.__got)");
-  EXPECT_EQ(page.text("location.href"), foreign.url());
   EXPECT_TRUE(program.close());
 }
 

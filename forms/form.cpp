@@ -1,5 +1,7 @@
 #include "forms/form.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 namespace forms {
@@ -228,6 +230,12 @@ HWND Form::addComboBox(ControlSpec spec) {
 
 HWND Form::addGroupBox(ControlSpec spec) { return createControl(window_, L"BUTTON", BS_GROUPBOX, spec); }
 
+HWND Form::addCheckBox(ControlSpec spec) {
+  return createControl(window_, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, spec);
+}
+
+HWND Form::addProgressBar(ControlSpec spec) { return createControl(window_, PROGRESS_CLASSW, 0, spec); }
+
 LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_NCDESTROY && window_ != nullptr) {
     LRESULT result = 0;
@@ -237,7 +245,7 @@ LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       int command = LOWORD(wParam);
       if (command == IDCANCEL && modal_ && lParam == 0) {  // Escape in a dialog
-        destroy();
+        if (onCloseRequest()) destroy();
         return 0;
       }
       auto found = commands_.find(command);
@@ -282,7 +290,7 @@ LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CLOSE:
-      destroy();
+      if (onCloseRequest()) destroy();
       return 0;
     case WM_DESTROY:
       // Destroyed some other way than destroy(): the event still runs first.

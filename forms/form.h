@@ -72,6 +72,8 @@ class Form {
   virtual void createControls() {}
   virtual void onCreated() {}
   virtual void onClosing() {}
+  // Escape in a dialog or the frame's close box: true lets the window close.
+  virtual bool onCloseRequest() { return true; }
   // Any other message of the window, before the runtime's own handling:
   // true when handled, with the window procedure's answer in `result`.
   virtual bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) { return false; }
@@ -82,6 +84,8 @@ class Form {
   HWND addMultiLineEdit(ControlSpec spec);
   HWND addComboBox(ControlSpec spec);
   HWND addGroupBox(ControlSpec spec);
+  HWND addCheckBox(ControlSpec spec);
+  HWND addProgressBar(ControlSpec spec);
 
  private:
   bool create(HWND owner);

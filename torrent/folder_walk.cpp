@@ -22,35 +22,45 @@ class FindHandle {
   HANDLE handle_;
 };
 
-}  // namespace
+std::wstring childPath(const std::wstring& folder, const std::wstring& name) {
+  std::wstring path = folder;
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  return path + name;
+}
 
-WalkResult listFolder(const std::wstring& folder, const AnsiText& folderText, std::vector<FileEntry>& files,
-                      FolderStack& stack) {
-  if (!SetCurrentDirectoryW(folder.c_str())) return WalkResult::folderNotEntered;
+// The components of the folder being listed: the source path first, then the
+// sub-folder names down to it.
+struct FolderStack {
+  std::vector<AnsiText> names;
+  std::vector<std::wstring> wideNames;
+};
 
+bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+
+WalkResult listInto(const std::wstring& folder, FolderStack& stack, std::vector<FileEntry>& files,
+                    const std::atomic<bool>* cancel) {
   WIN32_FIND_DATAW found;
-  FindHandle listing(FindFirstFileW(L"*.*", &found));
+  FindHandle listing(FindFirstFileW(longPathForm(childPath(folder, L"*")).c_str(), &found));
   if (listing.get() == INVALID_HANDLE_VALUE) {
     // A folder without even "." and ".." (a drive's root) is empty; anything
     // else means files we cannot see.
     return GetLastError() == ERROR_FILE_NOT_FOUND ? WalkResult::complete : WalkResult::incomplete;
   }
-
-  stack.names.push_back(folderText);
-  stack.wideNames.push_back(folder);
-  WalkResult result = WalkResult::complete;
   do {
+    if (cancelled(cancel)) return WalkResult::cancelled;
     if (isDotEntry(found.cFileName)) continue;
     std::wstring wideName = found.cFileName;
     AnsiText name = toAnsi(found.cFileName);
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      size_t depth = stack.names.size();
-      WalkResult inner = listFolder(wideName, name, files, stack);
-      stack.names.resize(depth);  // pops the sub-folder when its call pushed it
-      stack.wideNames.resize(depth);
-      // A sub-folder we could not enter or list, or a way back that failed,
-      // would silently leave files out of the torrent: give up on the walk.
-      if (inner != WalkResult::complete || !SetCurrentDirectoryW(L"..")) return WalkResult::incomplete;
+      // A sub-folder's files stand where its entry stands among its siblings.
+      stack.names.push_back(std::move(name));
+      stack.wideNames.push_back(wideName);
+      WalkResult inner = listInto(childPath(folder, wideName), stack, files, cancel);
+      stack.names.pop_back();
+      stack.wideNames.pop_back();
+      // A sub-folder we could not list would silently leave files out of
+      // the torrent: give up on the walk.
+      if (inner != WalkResult::complete) return inner;
     } else {
       FileEntry entry;
       entry.size = (static_cast<int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
@@ -61,8 +71,21 @@ WalkResult listFolder(const std::wstring& folder, const AnsiText& folderText, st
       files.push_back(std::move(entry));
     }
   } while (FindNextFileW(listing.get(), &found));
-  if (GetLastError() != ERROR_NO_MORE_FILES) result = WalkResult::incomplete;
-  return result;
+  return GetLastError() == ERROR_NO_MORE_FILES ? WalkResult::complete : WalkResult::incomplete;
+}
+
+}  // namespace
+
+WalkResult listFolder(const std::wstring& folder, const AnsiText& folderText, std::vector<FileEntry>& files,
+                      const std::atomic<bool>* cancel) {
+  DWORD attributes = GetFileAttributesW(longPathForm(folder).c_str());
+  if (folder.empty() || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return WalkResult::folderNotEntered;
+  }
+  FolderStack stack;
+  stack.names.push_back(folderText);
+  stack.wideNames.push_back(folder);
+  return listInto(folder, stack, files, cancel);
 }
 
 std::wstring joinedWidePath(const FileEntry& entry) {
@@ -72,4 +95,13 @@ std::wstring joinedWidePath(const FileEntry& entry) {
     path += component;
   }
   return path;
+}
+
+std::wstring longPathForm(const std::wstring& fullPath) {
+  // Room for the "\*" a listing appends and the terminating zero.
+  if (fullPath.size() + 3 < MAX_PATH) return fullPath;
+  if (fullPath.rfind(L"\\\\?\\", 0) == 0 || fullPath.rfind(L"\\\\.\\", 0) == 0) return fullPath;
+  if (fullPath.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + fullPath.substr(2);
+  if (fullPath.size() >= 3 && fullPath[1] == L':' && fullPath[2] == L'\\') return L"\\\\?\\" + fullPath;
+  return fullPath;  // not a full path: nothing safe to add
 }

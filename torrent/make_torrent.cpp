@@ -9,6 +9,7 @@
 #include "torrent/atom.h"
 #include "torrent/folder_walk.h"
 #include "torrent/piece_hasher.h"
+#include "torrent/source_reader.h"
 #include "torrent/torrent_output.h"
 
 namespace {
@@ -98,7 +99,8 @@ bool setPieces(CAtomDicti& info, const CGetSHA1& hasher) {
 // Size of a single-file source by seeking to its end; -1 when it cannot be
 // opened or sought. 64-bit, so files of 2 GiB and more are measured right.
 int64_t measureFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(longPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return -1;
   LARGE_INTEGER end = {};
@@ -178,6 +180,8 @@ AnsiText makeTorrentMessage(int status) {
       return text(u8"制作种子时，写文件失败！");
     case kTorrentHashingError:
       return text(u8"制作种子时，计算SHA1值失败！");
+    case kTorrentCancelled:
+      return text(u8"已取消制作种子。");
     default:
       return AnsiText();
   }
@@ -185,6 +189,11 @@ AnsiText makeTorrentMessage(int status) {
 
 int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trackerText, const AnsiText& saveFolder,
                 int pieceSizeIndex, const AnsiText& comment) {
+  return makeTorrent(sourceKind, sourcePath, trackerText, saveFolder, pieceSizeIndex, comment, nullptr, nullptr);
+}
+
+int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trackerText, const AnsiText& saveFolder,
+                int pieceSizeIndex, const AnsiText& comment, MakeObserver* observer, MadeTorrent* made) {
   if (sourceKind != kSourceFolder && sourceKind != kSourceFile) return kTorrentArgumentError;
   if (trackerText.empty()) return kTorrentArgumentError;
   if (saveFolder.empty()) return kTorrentArgumentError;
@@ -193,12 +202,16 @@ int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trac
   int32_t pieceLength = pieceLengthForIndex(pieceSizeIndex);
   if (pieceLength == 0) return kTorrentArgumentError;
 
-  // The walk changes the current directory, so relative paths are resolved
-  // against the one the caller had, now.
+  // Relative paths mean the caller's current directory, resolved once here;
+  // everything after works on full paths.
   std::wstring fullOutputFolder = fullPathOf(asWide(outputFolder));
   if (fullOutputFolder.empty()) fullOutputFolder = asWide(outputFolder);
   if (fullOutputFolder.back() != L'\\') fullOutputFolder += L'\\';
   std::wstring fullSource = sourcePath.empty() ? std::wstring() : fullPathOf(asWide(sourcePath));
+  const std::atomic<bool>* cancel = observer ? &observer->cancel : nullptr;
+  auto outcome = [](HashResult result) {
+    return result == HashResult::cancelled ? kTorrentCancelled : kTorrentHashingError;
+  };
 
   CAtomDicti root;
   setTrackers(root, trackerText);
@@ -213,12 +226,13 @@ int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trac
   if (sourceKind == kSourceFolder) {
     if (fullSource.empty()) return kTorrentArgumentError;
     std::vector<FileEntry> files;
-    FolderStack stack;
-    switch (listFolder(fullSource, sourcePath, files, stack)) {
+    switch (listFolder(fullSource, sourcePath, files, cancel)) {
       case WalkResult::folderNotEntered:
         return kTorrentArgumentError;
       case WalkResult::incomplete:
         return kTorrentHashingError;
+      case WalkResult::cancelled:
+        return kTorrentCancelled;
       case WalkResult::complete:
         break;
     }
@@ -232,8 +246,9 @@ int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trac
     setName(*info, baseName);
 
     info->setItem("piece length", intAtom(pieceLength));
-    CGetSHA1 hasher(pieceLength, total);
-    if (!hasher.hashFiles(files)) return kTorrentHashingError;
+    CGetSHA1 hasher(pieceLength, total, 0, cancel);
+    HashResult hashed = hashFiles(hasher, files, observer);
+    if (hashed != HashResult::done) return outcome(hashed);
     if (!setPieces(*info, hasher)) return kTorrentEncodingError;
   } else {
     if (fullSource.empty()) return kTorrentArgumentError;
@@ -243,9 +258,9 @@ int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trac
     setName(*info, lastComponent(sourcePath));
 
     info->setItem("piece length", intAtom(pieceLength));
-    CGetSHA1 hasher(pieceLength, size);
-    int64_t carryCount = 0;
-    if (!hasher.hashFile(fullSource, size, carryCount, true)) return kTorrentHashingError;
+    CGetSHA1 hasher(pieceLength, size, 0, cancel);
+    HashResult hashed = hashSingleFile(hasher, fullSource, size, observer);
+    if (hashed != HashResult::done) return outcome(hashed);
     if (!setPieces(*info, hasher)) return kTorrentEncodingError;
   }
   root.setItem("info", std::move(info));
@@ -255,6 +270,14 @@ int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trac
 
   AnsiText baseName, extension;
   splitFileName(namePath, baseName, extension);
-  if (!writeFileReplacing(fullOutputFolder, asWide(baseName + ".torrent"), encoded)) return kTorrentWriteError;
+  // The last moment a cancel still leaves nothing behind.
+  if (observer && observer->cancelled()) return kTorrentCancelled;
+  std::wstring fileName = asWide(baseName + ".torrent");
+  if (!writeFileReplacing(fullOutputFolder, fileName, encoded)) return kTorrentWriteError;
+  if (made) {
+    made->source = fullSource;
+    made->path = fullOutputFolder + fileName;
+    made->bytes = std::move(encoded);
+  }
   return kTorrentMade;
 }

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/text_convert.h"
+#include "torrent/make_observer.h"
 
 enum MakeTorrentStatus {
   kTorrentMade = 0,
@@ -17,6 +19,8 @@ enum MakeTorrentStatus {
   kTorrentEncodingError = -2,
   kTorrentWriteError = -3,
   kTorrentHashingError = -4,
+  // The caller cancelled the make through its observer; nothing was written.
+  kTorrentCancelled = -5,
 };
 
 enum TorrentSourceKind {
@@ -26,9 +30,23 @@ enum TorrentSourceKind {
 
 // sourceKind: 1 = folder, 2 = single file. trackerText: announce addresses
 // separated by ";". pieceSizeIndex 1..7 gives pieces of 2^(index + 4) KiB.
-// Returns one of the statuses above once the file is written (or not).
+// Returns one of the statuses above once the file is written (or not): the
+// file is written whole or not at all, and no temporary file is left behind.
 int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trackerText, const AnsiText& saveFolder,
                 int pieceSizeIndex, const AnsiText& comment);
+
+// What a successful make leaves for its caller.
+struct MadeTorrent {
+  std::wstring source;  // the source's full path, as it was read
+  std::wstring path;    // the .torrent file's full path
+  ByteArray bytes;      // what was written there
+};
+
+// The same make, reporting its progress to `observer` and stopping with
+// kTorrentCancelled once its `cancel` is set; both pointers may be null.
+// `made` is filled only when the status is kTorrentMade.
+int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trackerText, const AnsiText& saveFolder,
+                int pieceSizeIndex, const AnsiText& comment, MakeObserver* observer, MadeTorrent* made);
 
 // Piece length in bytes for a piece-size index 1..7, 0 for any other index.
 int32_t pieceLengthForIndex(int pieceSizeIndex);

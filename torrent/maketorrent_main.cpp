@@ -4,19 +4,27 @@
 //   maketorrent <kind 1|2> <source> <trackers> <save folder> <piece-size index 1..7> [comment]
 //
 // Prints the status code and the window's message for it. Exit code: 0 when
-// the torrent was made, 1..4 for statuses -1..-4, 64 for a wrong command line.
+// the torrent was made, 1..5 for statuses -1..-5 (5: cancelled by Ctrl+C,
+// Ctrl+Break or closing the console), 64 for a wrong command line.
+//
+// When standard error is a console or a pipe, a progress line is written
+// there and refreshed about twice a second; it ends in a newline.
 #include <windows.h>
 
 #include <climits>
 #include <cwchar>
 #include <string>
 
-#include "torrent/make_torrent.h"
 #include "base/text_convert.h"
+#include "torrent/make_torrent.h"
+#include "torrent/progress_text.h"
 
 namespace {
 
 constexpr int kUsageExitCode = 64;
+constexpr uint64_t kProgressEveryMs = 500;
+
+MakeObserver observer;
 
 // A console gets UTF-16; a pipe or file gets UTF-8.
 void writeOut(HANDLE stream, const std::wstring& text) {
@@ -48,6 +56,58 @@ AnsiText windowsPath(const wchar_t* text) {
   return toAnsi(path.c_str());
 }
 
+// Ctrl+C, Ctrl+Break and closing the console cancel the make. The system
+// ends the process as soon as this returns from a close, so it waits instead:
+// the make stops within moments and the main thread's exit, with its own
+// exit code, ends this thread too.
+BOOL WINAPI onConsoleControl(DWORD event) {
+  observer.cancel.store(true);
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) Sleep(4500);
+  return TRUE;
+}
+
+bool showsProgress(HANDLE stream) {
+  DWORD type = GetFileType(stream);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
+// One line, written over itself with a carriage return.
+class ProgressLine {
+ public:
+  explicit ProgressLine(HANDLE stream) : stream_(stream) {}
+
+  void update(int64_t hashed, int64_t total) {
+    uint64_t now = GetTickCount64();
+    meter_.add(hashed, now);
+    if (shown_ && now - lastShown_ < kProgressEveryMs && hashed < total) return;
+    lastShown_ = now;
+    std::wstring line = percentText(hashed, total) + L"  " + sizeText(hashed) + L" / " + sizeText(total) + L"  " +
+                        speedText(meter_.bytesPerSecond()) + L"  " + timeLeftText(meter_.secondsLeft(total - hashed));
+    show(line);
+  }
+  // Ends the line, when one was shown.
+  void end() {
+    if (shown_) writeOut(stream_, L"\n");
+    shown_ = false;
+  }
+
+ private:
+  void show(const std::wstring& line) {
+    std::wstring padded = line;
+    // Blanks over what a longer earlier line left.
+    if (padded.size() < width_) padded.append(width_ - padded.size(), L' ');
+    width_ = line.size();
+    writeOut(stream_, L"\r" + padded);
+    shown_ = true;
+  }
+
+  HANDLE stream_;
+  RateMeter meter_;
+  bool shown_ = false;
+  uint64_t lastShown_ = 0;
+  size_t width_ = 0;
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -58,8 +118,17 @@ int wmain(int argc, wchar_t** argv) {
              L"  kind 1 = folder, 2 = single file; piece size 2^(index + 4) KiB (1 = 32 KiB .. 7 = 2048 KiB)\n");
     return kUsageExitCode;
   }
+  SetConsoleCtrlHandler(onConsoleControl, TRUE);
+  HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  ProgressLine progress(errors);
+  if (showsProgress(errors)) {
+    observer.onProgress = [&progress](int64_t hashed, int64_t total, const std::wstring&) {
+      progress.update(hashed, total);
+    };
+  }
   int status = makeTorrent(numberOrMinusOne(argv[1]), windowsPath(argv[2]), toAnsi(argv[3]), windowsPath(argv[4]),
-                           numberOrMinusOne(argv[5]), argc == 7 ? toAnsi(argv[6]) : AnsiText());
+                           numberOrMinusOne(argv[5]), argc == 7 ? toAnsi(argv[6]) : AnsiText(), &observer, nullptr);
+  progress.end();
 
   std::wstring line = std::to_wstring(status) + L" " + wideChars(toWide(makeTorrentMessage(status))) + L"\n";
   writeOut(out, line);

@@ -16,6 +16,12 @@ std::wstring tempFolder() {
   return base;
 }
 
+// Trees deeper than MAX_PATH are reached through the "\\?\" form.
+std::wstring reachable(const std::wstring& path) {
+  if (path.size() < 240 || path.rfind(L"\\\\", 0) == 0) return path;
+  return L"\\\\?\\" + path;
+}
+
 }  // namespace
 
 ScratchFolder::ScratchFolder(const std::wstring& label) {
@@ -36,21 +42,21 @@ ScratchFolder::~ScratchFolder() {
 }
 
 void removeTree(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
+  DWORD attributes = GetFileAttributesW(reachable(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(reachable(path).c_str(), FILE_ATTRIBUTE_NORMAL);
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     for (const std::wstring& name : namesIn(path)) removeTree(path + L"\\" + name);
-    RemoveDirectoryW(path.c_str());
+    RemoveDirectoryW(reachable(path).c_str());
   } else {
-    DeleteFileW(path.c_str());
+    DeleteFileW(reachable(path).c_str());
   }
 }
 
 std::vector<std::wstring> namesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  HANDLE search = FindFirstFileW(reachable(folder + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     std::wstring name = found.cFileName;

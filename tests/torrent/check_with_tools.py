@@ -15,6 +15,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -234,6 +235,68 @@ def main():
         result = subprocess.run([WINE, maker] + args, capture_output=True, timeout=120)
         check("exit code for %s" % label, result.returncode == wanted_code, "got %d" % result.returncode)
     check("failures write nothing", sorted(os.listdir(save)) == before, str(os.listdir(save)))
+
+    check_deep_tree(maker, data, save, scratch)
+    check_ctrl_c(maker, data, work)
+
+
+def check_deep_tree(maker, data, save, scratch):
+    """A tree whose deepest file lies more than 300 characters below the drive: made, and verified by aria2c."""
+    root = os.path.join(data, "深目录")
+    deepest = root
+    level = 0
+    while len(windows_path(deepest)) < 300:
+        deepest = os.path.join(deepest, "第%d层-abcdefghijklmnopqrstuvwxyz" % level)
+        level += 1
+    write(os.path.join(root, "top.bin"), 70000, 1)
+    write(os.path.join(deepest, "bottom.bin"), 90000, 2)
+    deep_file = windows_path(os.path.join(deepest, "bottom.bin"))
+    code, message = make(maker, 1, root, save, 1)
+    torrent = os.path.join(save, "深目录.torrent")
+    check("deep tree (%d characters): made" % len(deep_file), code == 0 and os.path.isfile(torrent),
+          "%d %s" % (code, message))
+    if not os.path.isfile(torrent):
+        return
+    info = lt.torrent_info(torrent)
+    paths = sorted(info.files().file_path(i) for i in range(info.files().num_files()))
+    wanted = sorted([os.path.join("深目录", "top.bin"), os.path.relpath(os.path.join(deepest, "bottom.bin"), data)])
+    check("deep tree: both files listed with their full paths", paths == wanted, str(paths))
+    check("deep tree: aria2c finds every piece valid", aria2_check(torrent, data) == 0)
+
+
+def check_ctrl_c(maker, data, work):
+    """Ctrl+C (SIGINT, which Wine hands to the console handler) during a make of a large sparse file."""
+    save = os.path.join(work, "save-ctrl-c")
+    os.makedirs(save)
+    big = os.path.join(data, "sparse.bin")
+    with open(big, "wb") as file:
+        file.truncate(16 << 30)
+    command = [WINE, maker, "2", windows_path(big), TRACKERS, windows_path(save), "1"]
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    # Wait for the progress line to appear on standard error (a pipe here).
+    seen = b""
+    deadline = time.time() + 120
+    while time.time() < deadline and b"%" not in seen:
+        chunk = os.read(process.stderr.fileno(), 4096)
+        if not chunk:
+            break
+        seen += chunk
+    check("progress shows on standard error when it is a pipe", b"%" in seen, repr(seen[:200]))
+    sent = time.monotonic()
+    process.send_signal(signal.SIGINT)
+    try:
+        out, err = process.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        out, err = process.communicate()
+    elapsed = time.monotonic() - sent
+    seen += err
+    print("INFO Ctrl+C to exit: %.0f ms (the process's own exit under Wine included)" % (elapsed * 1000))
+    check("Ctrl+C: exit code 5", process.returncode == 5, "got %s, stdout %r" % (process.returncode, out[:200]))
+    check("Ctrl+C: the cancel message", out.decode("utf-8", "replace").startswith("-5 已取消制作种子。"), repr(out[:200]))
+    check("Ctrl+C: nothing written, no temporary file", os.listdir(save) == [], str(os.listdir(save)))
+    check("the progress line ends in a newline", seen.endswith(b"\n") and b"\r" in seen, repr(seen[-200:]))
+    os.remove(big)
 
 
 if __name__ == "__main__":

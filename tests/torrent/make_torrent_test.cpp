@@ -124,11 +124,19 @@ INSTANTIATE_TEST_SUITE_P(Table, Status, testing::ValuesIn(kStatusCases),
                          });
 
 TEST(MakeTorrent, MessagesForEveryStatus) {
-  EXPECT_EQ(makeTorrentMessage(0), utf8ToAnsi(reinterpret_cast<const char*>(u8"制作种子成功！")));
-  EXPECT_EQ(makeTorrentMessage(-4), utf8ToAnsi(reinterpret_cast<const char*>(u8"制作种子时，计算SHA1值失败！")));
-  for (int status : {-1, -2, -3}) EXPECT_FALSE(makeTorrentMessage(status).empty());
-  EXPECT_TRUE(makeTorrentMessage(1).empty());
-  EXPECT_TRUE(makeTorrentMessage(-5).empty());
+  const std::pair<int, const char8_t*> messages[] = {
+      {0, u8"制作种子成功！"},
+      {-1, u8"制作种子时，参数错误，请检查以上参数是否正确！"},
+      {-2, u8"制作种子时，编码出错！"},
+      {-3, u8"制作种子时，写文件失败！"},
+      {-4, u8"制作种子时，计算SHA1值失败！"},
+      {-5, u8"已取消制作种子。"},
+      {1, u8""},
+      {-6, u8""},
+  };
+  for (const auto& [status, text] : messages) {
+    EXPECT_EQ(makeTorrentMessage(status), utf8ToAnsi(reinterpret_cast<const char*>(text))) << "status " << status;
+  }
 }
 
 // ---------------------------------------------------------------- layout

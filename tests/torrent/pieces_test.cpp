@@ -9,6 +9,7 @@
 #include "torrent/folder_walk.h"
 #include "torrent/piece_hasher.h"
 #include "torrent/sha1.h"
+#include "torrent/source_reader.h"
 
 namespace {
 
@@ -115,8 +116,7 @@ TEST_P(Pieces, DigestsMatchTheStreamCutIntoPieces) {
   std::vector<FileEntry> files;
   int64_t total = 0;
   if (!testCase.singleFile) {
-    FolderStack stack;
-    ASSERT_EQ(listFolder(folder / L"src", "src-as-given", files, stack), WalkResult::complete);
+    ASSERT_EQ(listFolder(folder / L"src", "src-as-given", files), WalkResult::complete);
     std::vector<std::wstring> order;
     for (const auto& entry : files) {
       std::wstring relative;
@@ -134,11 +134,9 @@ TEST_P(Pieces, DigestsMatchTheStreamCutIntoPieces) {
   for (int workers : {1, 2, 3}) {
     CGetSHA1 hasher(testCase.pieceLength, total, workers);
     if (testCase.singleFile) {
-      int64_t carryCount = 0;
-      ASSERT_TRUE(hasher.hashFile(folder / (L"src\\" + testCase.files[0].path), total, carryCount, true));
-      EXPECT_EQ(carryCount, 0);
+      ASSERT_EQ(hashSingleFile(hasher, folder / (L"src\\" + testCase.files[0].path), total, nullptr), HashResult::done);
     } else {
-      ASSERT_TRUE(hasher.hashFiles(files));
+      ASSERT_EQ(hashFiles(hasher, files, nullptr), HashResult::done);
     }
     ByteArray digests(hasher.digests(), hasher.digests() + hasher.digestBytes());
     EXPECT_EQ(digests, expected) << workers << " workers";
@@ -153,17 +151,42 @@ INSTANTIATE_TEST_SUITE_P(Table, Pieces, testing::ValuesIn(kPieceCases),
                            return name;
                          });
 
-TEST(Pieces, CarryCountIsWhatTheOpenPieceStillLacks) {
-  TestFolder folder;
-  folder.writeFile(L"a", patternBytes(40, 1));
-  folder.writeFile(L"b", patternBytes(100, 2));
-  CGetSHA1 hasher(64, 140);
-  int64_t carryCount = 0;
-  ASSERT_TRUE(hasher.hashFile(folder / L"a", 40, carryCount, false));
-  EXPECT_EQ(carryCount, 24);
-  ASSERT_TRUE(hasher.hashFile(folder / L"b", 100, carryCount, true));
-  EXPECT_EQ(carryCount, 0);
-  EXPECT_EQ(hasher.digestBytes(), 60);
+// The stream may arrive in pieces of any size: the digests are those of the
+// whole stream cut into pieces, whoever cut it.
+TEST(Pieces, AStreamAppendedInAnyChunksGivesTheSameDigests) {
+  const int32_t pieceLength = 64;
+  const ByteArray stream = patternBytes(1000, 7);
+  ByteArray expected;
+  for (size_t at = 0; at < stream.size(); at += pieceLength) {
+    uint8_t digest[20];
+    CSHA1::digestOf(stream.data() + at, std::min<size_t>(pieceLength, stream.size() - at), digest, sha1BlocksPortable);
+    expected.insert(expected.end(), digest, digest + 20);
+  }
+  for (size_t chunk : {size_t{1}, size_t{7}, size_t{63}, size_t{64}, size_t{65}, size_t{333}, size_t{1000}}) {
+    CGetSHA1 hasher(pieceLength, static_cast<int64_t>(stream.size()), 2);
+    for (size_t at = 0; at < stream.size(); at += chunk) {
+      ASSERT_TRUE(hasher.append(stream.data() + at, std::min(chunk, stream.size() - at))) << "chunk " << chunk;
+    }
+    ASSERT_TRUE(hasher.finish()) << "chunk " << chunk;
+    EXPECT_EQ(ByteArray(hasher.digests(), hasher.digests() + hasher.digestBytes()), expected) << "chunk " << chunk;
+  }
+}
+
+TEST(Pieces, TheStreamMustBeExactlyTheTotal) {
+  const ByteArray bytes = patternBytes(100, 1);
+  CGetSHA1 shorter(64, 101);
+  ASSERT_TRUE(shorter.append(bytes.data(), 100));
+  EXPECT_FALSE(shorter.finish()) << "a stream shorter than its total";
+  CGetSHA1 longer(64, 99);
+  EXPECT_FALSE(longer.append(bytes.data(), 100)) << "a stream longer than its total";
+  CGetSHA1 room(64, 10);
+  CGetSHA1::Room offered = room.room();
+  EXPECT_EQ(offered.size, 10u) << "room beyond the total";
+  EXPECT_FALSE(room.commit(11));
+  EXPECT_TRUE(room.commit(10));
+  EXPECT_EQ(room.room().size, 0u);
+  EXPECT_TRUE(room.finish());
+  EXPECT_EQ(room.digestBytes(), 20);
 }
 
 TEST(Pieces, AFileThatChangedSinceTheListingFails) {
@@ -179,8 +202,7 @@ TEST(Pieces, AFileThatChangedSinceTheListingFails) {
                         {101, 64, false}, {64, 64, false}, {0, 64, false}};
   for (const auto& c : cases) {
     CGetSHA1 hasher(c.pieceLength, c.listedSize);
-    int64_t carryCount = 0;
-    EXPECT_EQ(hasher.hashFile(folder / L"f", c.listedSize, carryCount, true), c.ok)
+    EXPECT_EQ(hashSingleFile(hasher, folder / L"f", c.listedSize, nullptr) == HashResult::done, c.ok)
         << "listed " << c.listedSize << ", piece length " << c.pieceLength;
     EXPECT_LE(hasher.digestBytes(), (c.listedSize / c.pieceLength + 1) * 20);
   }
@@ -190,31 +212,36 @@ TEST(Pieces, ASmallFileThatChangedOrCannotBeOpenedFailsAmongMany) {
   TestFolder folder;
   for (int i = 0; i < 12; ++i) folder.writeFile(L"src\\f" + std::to_wstring(10 + i), patternBytes(100 + i, i));
   std::vector<FileEntry> files;
-  FolderStack stack;
-  ASSERT_EQ(listFolder(folder / L"src", "src", files, stack), WalkResult::complete);
+  ASSERT_EQ(listFolder(folder / L"src", "src", files), WalkResult::complete);
   ASSERT_EQ(files.size(), 12u);
+  auto hashed = [](const std::vector<FileEntry>& list) {
+    int64_t total = 0;
+    for (const auto& file : list) total += file.size;
+    CGetSHA1 hasher(64, total);
+    return hashFiles(hasher, list, nullptr);
+  };
   for (int64_t change : {-1, 1}) {
     auto changed = files;
     changed[9].size += change;
-    EXPECT_FALSE(CGetSHA1(64, 2000).hashFiles(changed)) << "listed size off by " << change;
+    EXPECT_EQ(hashed(changed), HashResult::failed) << "listed size off by " << change;
   }
   HANDLE lock = CreateFileW(joinedWidePath(files[5]).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(CGetSHA1(64, 2000).hashFiles(files));
+  EXPECT_EQ(hashed(files), HashResult::failed);
   CloseHandle(lock);
-  EXPECT_TRUE(CGetSHA1(64, 2000).hashFiles(files));
+  EXPECT_EQ(hashed(files), HashResult::done);
 }
 
 TEST(Pieces, MissingFileOrEmptyListFails) {
   TestFolder folder;
   CGetSHA1 hasher(64, 10);
-  int64_t carryCount = 0;
-  EXPECT_FALSE(hasher.hashFile(folder / L"missing", 10, carryCount, true));
-  EXPECT_FALSE(CGetSHA1(64, 0).hashFiles({}));
+  EXPECT_EQ(hashSingleFile(hasher, folder / L"missing", 10, nullptr), HashResult::failed);
+  CGetSHA1 none(64, 0);
+  EXPECT_EQ(hashFiles(none, {}, nullptr), HashResult::failed);
 }
 
-TEST(Walk, ListsHiddenFilesWithTheirComponentsAndLeavesTheSourceCurrent) {
+TEST(Walk, ListsHiddenFilesWithTheirComponentsAndLeavesTheCurrentDirectoryAlone) {
   TestFolder folder;
   folder.writeFile(L"src\\x.txt", patternBytes(5, 1));
   folder.writeFile(L"src\\d\\y.bin", patternBytes(7, 2));
@@ -222,10 +249,11 @@ TEST(Walk, ListsHiddenFilesWithTheirComponentsAndLeavesTheSourceCurrent) {
   folder.makeFolder(L"src\\empty\\deeper");
   SetFileAttributesW((folder / L"src\\hidden").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 
+  wchar_t before[MAX_PATH + 1];
+  GetCurrentDirectoryW(MAX_PATH, before);
   std::vector<FileEntry> files;
-  FolderStack stack;
   AnsiText given = folder.ansiPath() + "\\src";
-  ASSERT_EQ(listFolder(folder / L"src", given, files, stack), WalkResult::complete);
+  ASSERT_EQ(listFolder(folder / L"src", given, files), WalkResult::complete);
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[0].components, (std::vector<AnsiText>{given, "d", "y.bin"}));
   EXPECT_EQ(files[0].size, 7);
@@ -233,18 +261,19 @@ TEST(Walk, ListsHiddenFilesWithTheirComponentsAndLeavesTheSourceCurrent) {
   EXPECT_EQ(files[1].components, (std::vector<AnsiText>{given, "hidden"}));
   EXPECT_EQ(files[2].components, (std::vector<AnsiText>{given, "x.txt"}));
 
-  wchar_t current[MAX_PATH + 1];
-  GetCurrentDirectoryW(MAX_PATH, current);
-  EXPECT_EQ(std::wstring(current), folder / L"src");
+  wchar_t after[MAX_PATH + 1];
+  GetCurrentDirectoryW(MAX_PATH, after);
+  EXPECT_EQ(std::wstring(after), std::wstring(before));
 }
 
 TEST(Walk, ASourceFolderThatCannotBeEnteredAddsNothing) {
   TestFolder folder;
-  std::vector<FileEntry> files;
-  FolderStack stack;
-  EXPECT_EQ(listFolder(folder / L"missing", "missing", files, stack), WalkResult::folderNotEntered);
-  EXPECT_TRUE(files.empty());
-  EXPECT_TRUE(stack.names.empty());
+  folder.writeFile(L"a file", patternBytes(5, 1));
+  for (const wchar_t* name : {L"missing", L"a file"}) {
+    std::vector<FileEntry> files;
+    EXPECT_EQ(listFolder(folder / name, "given", files), WalkResult::folderNotEntered);
+    EXPECT_TRUE(files.empty());
+  }
 }
 
 TEST(Walk, ASubFolderThatCannotBeEnteredMakesTheWalkIncomplete) {
@@ -257,8 +286,7 @@ TEST(Walk, ASubFolderThatCannotBeEnteredMakesTheWalkIncomplete) {
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   std::vector<FileEntry> files;
-  FolderStack stack;
-  EXPECT_EQ(listFolder(folder / L"src", "src", files, stack), WalkResult::incomplete);
+  EXPECT_EQ(listFolder(folder / L"src", "src", files), WalkResult::incomplete);
   CloseHandle(lock);
 }
 

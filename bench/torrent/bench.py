@@ -13,6 +13,10 @@ the least processor time of a run (user + system, for ours with the Wine
 server's share): on a machine that others keep busy, wall times swing with the
 load while processor time still shows how much work each tool does.
 
+MAKETORRENT_BEFORE=<an earlier maketorrent.exe> times that build too, in the
+same rounds, for a change's before-and-after figures. torrent_cancel_latency.exe
+(built beside maketorrent.exe) measures how soon a cancelled make returns.
+
 maketorrent.exe runs under wine64, which costs a start-up of its own that a
 Windows machine does not pay: "ours, net of Wine start" subtracts the best time
 of a run that only starts and stops (a wrong command line).
@@ -129,11 +133,17 @@ def tools(maker, source, out):
         for name in os.listdir(out):
             os.remove(os.path.join(out, name))
 
-    def ours():
-        clean()
-        elapsed, result = timed([WINE, maker, kind, windows_path(source), TRACKER, windows_path(out), str(PIECE_INDEX)])
-        assert result.returncode == 0, result.stdout + result.stderr
-        return elapsed
+    def ours_with(program):
+        def run():
+            clean()
+            # Standard error is a pipe: the progress line is on, as in a console.
+            elapsed, result = timed([WINE, program, kind, windows_path(source), TRACKER, windows_path(out),
+                                     str(PIECE_INDEX)])
+            assert result.returncode == 0, result.stdout + result.stderr
+            return elapsed
+        return run
+
+    ours = ours_with(maker)
 
     def mktorrent(threads):
         def run():
@@ -155,8 +165,12 @@ def tools(maker, source, out):
         assert result.returncode == 0, result.stderr
         return float(result.stdout.decode().strip())  # hashing only, without the interpreter's start
 
-    return [("ours (maketorrent.exe)", ours), ("mktorrent -t 1", mktorrent(1)), ("mktorrent -t 2", mktorrent(2)),
-            ("transmission-create", transmission), ("libtorrent v1 (in process)", libtorrent)]
+    listed = [("ours (maketorrent.exe)", ours)]
+    before = os.environ.get("MAKETORRENT_BEFORE")
+    if before:
+        listed.append(("ours before (MAKETORRENT_BEFORE)", ours_with(before)))
+    return listed + [("mktorrent -t 1", mktorrent(1)), ("mktorrent -t 2", mktorrent(2)),
+                     ("transmission-create", transmission), ("libtorrent v1 (in process)", libtorrent)]
 
 
 def wine_start(maker):
@@ -243,6 +257,13 @@ def main():
         digests = (size // PIECE_LENGTH + 1) * 20 / 1024
         print("  peak memory: %.1f MiB (a bare start: %.1f MiB; digests %.2f MiB)\n" % (
             peak / 1024, bare / 1024, digests / 1024))
+
+    probe = os.path.join(os.path.dirname(maker), "torrent_cancel_latency.exe")
+    if os.path.exists(probe):
+        result = subprocess.run([WINE, probe, windows_path(big), windows_path(out), "10", "256"],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        lines = result.stdout.decode("utf-8", "replace").strip().splitlines()
+        print("cancel of a make of the 2 GiB file after 256 MiB: " + (lines[-1] if lines else "no output"))
 
 
 if __name__ == "__main__":

@@ -223,6 +223,8 @@ int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trac
 
   auto info = std::make_unique<CAtomDicti>();
   AnsiText namePath = sourcePath;
+  AnsiText torrentName;
+  std::vector<std::wstring> relativeFiles;
   if (sourceKind == kSourceFolder) {
     if (fullSource.empty()) return kTorrentArgumentError;
     std::vector<FileEntry> files;
@@ -244,6 +246,16 @@ int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trac
     splitFileName(namePath, baseName, extension);
     if (baseName.empty()) return kTorrentArgumentError;
     setName(*info, baseName);
+    torrentName = baseName;
+    if (made) {
+      for (const FileEntry& file : files) {
+        std::wstring relative;
+        for (size_t i = 1; i < file.wideComponents.size(); ++i) {
+          relative += (i > 1 ? L"\\" : L"") + file.wideComponents[i];
+        }
+        relativeFiles.push_back(std::move(relative));
+      }
+    }
 
     info->setItem("piece length", intAtom(pieceLength));
     CGetSHA1 hasher(pieceLength, total, 0, cancel);
@@ -255,7 +267,8 @@ int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trac
     int64_t size = measureFile(fullSource);
     if (size <= 0) return kTorrentArgumentError;
     info->setItem("length", intAtom(size));
-    setName(*info, lastComponent(sourcePath));
+    torrentName = lastComponent(sourcePath);
+    setName(*info, torrentName);
 
     info->setItem("piece length", intAtom(pieceLength));
     CGetSHA1 hasher(pieceLength, size, 0, cancel);
@@ -278,6 +291,8 @@ int makeTorrent(int sourceKind, const AnsiText& sourcePath, const AnsiText& trac
     made->source = fullSource;
     made->path = fullOutputFolder + fileName;
     made->bytes = std::move(encoded);
+    made->name = torrentName;
+    made->files = std::move(relativeFiles);
   }
   return kTorrentMade;
 }

@@ -40,6 +40,10 @@ struct MadeTorrent {
   std::wstring source;  // the source's full path, as it was read
   std::wstring path;    // the .torrent file's full path
   ByteArray bytes;      // what was written there
+  AnsiText name;        // the metainfo's "name", which may differ from the source's own
+  // A folder's files below the folder, in the metainfo's order, "\" between
+  // components; empty for a single file.
+  std::vector<std::wstring> files;
 };
 
 // The same make, reporting its progress to `observer` and stopping with

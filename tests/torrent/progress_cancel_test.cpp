@@ -85,6 +85,8 @@ TEST(MakeProgress, RisesToTheTotalAndNamesEachFileInTurn) {
   EXPECT_EQ(made.path, folder / L"save\\src.torrent");
   EXPECT_EQ(made.source, folder / L"src");
   EXPECT_EQ(made.bytes, folder.readFile(L"save\\src.torrent"));
+  EXPECT_EQ(made.name, "src");
+  EXPECT_EQ(made.files, (std::vector<std::wstring>{L"one.bin", L"sub\\two.bin", L"three.bin"}));
 }
 
 // Where the cancel comes from, and when.

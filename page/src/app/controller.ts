@@ -33,6 +33,7 @@ import { TaskActions } from './taskActions';
 import { applyLimits, openGlobalOptions, submitNew, EngineContext } from './engineActions';
 import { probe, exposeProbe } from './probe';
 import { HostLink } from './hostLink';
+import { installSeeding } from './seeding';
 
 export class Controller {
   private settings: PageSettings;
@@ -153,6 +154,7 @@ export class Controller {
     });
     this.installDrop();
     this.host.install();
+    installSeeding({ client: () => this.connection.client, notices: this.notices, changed: () => this.loop.soon() });
     exposeProbe({
       probe,
       replyBytes: () => this.connection.client.totalReplyBytes,

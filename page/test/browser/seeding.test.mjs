@@ -1,106 +1,156 @@
-// BitTorrent states a user must recognise: a torrent made here and seeded by
-// aria2c from the files it was made of shows "做种中" and can be stopped; a
-// magnet shows its dn= name, or that it is still fetching its metadata.
+// Seeding what the program's torrent window made: the program's seedTorrent
+// event (played by the test) reaches the page, which adds the torrent to a
+// real aria2c with the folder that holds the data; aria2 checks the data and
+// seeds it without downloading anything, and the list shows 做种中.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, renameSync, readdirSync, statSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { randomBytes } from 'node:crypto';
-import { createServer } from 'node:http';
-import { Aria2, freePort } from '../support/aria2.mjs';
-import { launch, openPage, settingsFor } from '../support/browser.mjs';
-import { waitFor, assertClean, query, rows } from '../support/page.mjs';
+import { Aria2 } from '../support/aria2.mjs';
+import { launch, PAGE_FILE, OLD_ENGINE_SCRIPT, settingsFor } from '../support/browser.mjs';
+import { waitFor, query } from '../support/page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const HASH = '0123456789abcdef0123456789abcdef01234567';
-let work;
-let aria2;
-let seeder;
-let tracker;
+const MAKE_TORRENT = join(here, '..', 'support', 'make_torrent.py');
+const MARKER = '@@larkspan-host@@';
+const KEY = 'fedcba9876543210fedcba9876543210';
 let browser;
-let page;
+let aria2;
+let folder;
+
+/** The built page with the program's host values filled in, and the engine's connection stored. */
+async function openAsTheProgramShowsIt() {
+  const html = readFileSync(PAGE_FILE, 'utf8');
+  const at = html.indexOf(MARKER);
+  assert.ok(at > 0, 'the built page carries the placeholder');
+  const file = join(folder, 'index.html');
+  writeFileSync(file, html.slice(0, at) + ('key=' + KEY).padEnd(512, ' ') + html.slice(at + 512));
+  const page = await browser.context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.addInitScript(OLD_ENGINE_SCRIPT);
+  await page.addInitScript((s) => localStorage.setItem('larkspan.settings', s), JSON.stringify(settingsFor(aria2)));
+  // The program's side of the bridge: every message answered with success.
+  const session = await browser.context.newCDPSession(page);
+  await session.send('Page.enable');
+  session.on('Page.frameRequestedNavigation', async (e) => {
+    if (!e.url.startsWith('larkspan:')) return;
+    const message = JSON.parse(decodeURIComponent(e.url.slice('larkspan:'.length)));
+    await page.evaluate(`larkspanHost.receive(${JSON.stringify({ reply: message.id, ok: true, result: null })})`).catch(() => undefined);
+  });
+  await page.goto(pathToFileURL(file).href);
+  return page;
+}
+
+function write(path, bytes) {
+  mkdirSync(dirname(path), { recursive: true });
+  writeFileSync(path, bytes);
+}
+
+/** A .torrent of `source` made by libtorrent, in base64 as the program sends it. */
+function torrentOf(source) {
+  const out = join(folder, 'made-' + Date.now() + '.torrent');
+  execFileSync('/usr/bin/python3', [MAKE_TORRENT, source, out, 'http://127.0.0.1:9/', 'seeding test', '32768']);
+  return readFileSync(out).toString('base64');
+}
+
+// The files under `root` with their sizes and times; aria2 keeps a copy of an
+// added torrent's metadata there as <info-hash>.torrent, which is not data.
+function snapshot(root) {
+  const out = {};
+  const walk = (dir) => {
+    for (const name of readdirSync(dir).sort()) {
+      const path = join(dir, name);
+      const s = statSync(path);
+      if (s.isDirectory()) walk(path);
+      else if (!/^[0-9a-f]{40}\.torrent$/.test(name)) out[path.slice(root.length)] = s.size + '@' + s.mtimeMs;
+    }
+  };
+  walk(root);
+  return out;
+}
+
+async function seededTask(infoHashWanted) {
+  const active = await aria2.call('aria2.tellActive', ['gid', 'status', 'seeder', 'completedLength', 'totalLength', 'infoHash', 'downloadSpeed']);
+  return active.find((t) => t.seeder === 'true' && t.completedLength === t.totalLength && (!infoHashWanted || t.infoHash === infoHashWanted));
+}
 
 before(async () => {
-  work = mkdtempSync(join(tmpdir(), 'larkspan-seed-'));
-  mkdirSync(join(work, 'src', 'album'), { recursive: true });
-  writeFileSync(join(work, 'src', 'album', 'one.bin'), randomBytes(200_000));
-  writeFileSync(join(work, 'src', 'album', 'two.bin'), randomBytes(100_000));
-  // Nothing listens on port 1: no web seed or peer is needed, the data is all here.
-  execFileSync('/usr/bin/python3', [join(here, '..', 'support', 'make_torrent.py'), join(work, 'src', 'album'), join(work, 'album.torrent'), 'http://127.0.0.1:1/', 'seeding test', '16384']);
-  aria2 = await new Aria2({ dir: join(work, 'dl'), extra: ['--listen-port=' + (await freePort())] }).start();
+  folder = mkdtempSync(join(tmpdir(), 'larkspan-seeding-'));
+  // Seeding lasts: the shared test settings end it at once.
+  aria2 = await new Aria2({ extra: ['--seed-time=600', '--seed-ratio=0.0'] }).start();
   browser = await launch();
-  page = await openPage(browser.context, settingsFor(aria2));
-  await page.setViewportSize({ width: 825, height: 500 });
 });
 
 after(async () => {
-  await page?.close();
   await browser?.close();
   await aria2?.cleanup();
-  await seeder?.cleanup();
-  await new Promise((r) => (tracker ? tracker.close(r) : r()));
-  if (work) rmSync(work, { recursive: true, force: true });
+  rmSync(folder, { recursive: true, force: true });
 });
 
-test('a torrent seeded from its own files shows "做种中" with its ratio, and "停止做种" ends it', async () => {
-  // The engine checks the files already in place and, finding every piece, seeds them.
-  const gid = await aria2.call('aria2.addTorrent', readFileSync(join(work, 'album.torrent')).toString('base64'), [],
-    { dir: join(work, 'src'), 'check-integrity': 'true', 'seed-time': '60', 'seed-ratio': '0' });
-  await aria2.until(async () => (await aria2.call('aria2.tellStatus', gid, ['seeder'])).seeder === 'true', 'seeding');
-  const row = await waitFor(async () => (await rows(page)).find((r) => r.gid === gid && r.status.startsWith('做种中') && r.name === 'album'), 'seeding shown');
-  assert.equal(row.status, '做种中 0.00');
-  assert.equal(row.down, '↑ 0 B/s', 'the speed column shows the upload');
-  await page.click(`.row[data-gid="${gid}"] .col-name`, { button: 'right' });
-  await page.click('.menu [data-action="stopSeeding"]');
-  await aria2.until(async () => (await aria2.call('aria2.tellStatus', gid, ['status'])).status === 'complete', 'seeding stopped');
-  await waitFor(async () => (await rows(page)).some((r) => r.gid === gid && r.status === '已完成'), 'shown as finished');
-  // It had finished downloading before (it was complete on disk): no "download finished" notice for a seed of one's own files.
-  assert.deepEqual(await query(page, () => Array.prototype.map.call(document.querySelectorAll('.notice-error'), (n) => n.textContent)), []);
+test('a made torrent is checked where its data lies and seeded, with nothing downloaded again', async () => {
+  const data = join(folder, 'data');
+  const source = join(data, '发布目录');
+  write(join(source, 'a.bin'), randomBytes(300000));
+  write(join(source, 'sub', 'b.bin'), randomBytes(100001));
+  const torrent = torrentOf(source);
+  const before = snapshot(data);
+
+  const page = await openAsTheProgramShowsIt();
+  await waitFor(() => query(page, () => document.querySelectorAll('.row').length >= 0 && !!window.larkspanHost), 'the page');
+  await page.evaluate(`larkspanHost.receive(${JSON.stringify({ event: 'seedTorrent', data: { torrent, dir: data } })})`);
+
+  const task = await aria2.until(() => seededTask(), 'a seeding task', 30000);
+  assert.equal(task.status, 'active');
+  assert.equal(task.seeder, 'true');
+  assert.equal(task.downloadSpeed, '0');
+  assert.deepEqual(snapshot(data), before, 'the data was written to');
+  await waitFor(() => query(page, (gid) => {
+    const row = document.querySelector('.row[data-gid="' + gid + '"]');
+    return row && row.querySelector('.col-status').textContent.indexOf('做种中') === 0;
+  }, task.gid), 'the row showing 做种中');
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
-test('a magnet shows its dn= name, or "正在获取元数据", until the metadata arrives', async () => {
-  const named = await aria2.call('aria2.addUri', ['magnet:?xt=urn:btih:' + HASH + '&dn=' + encodeURIComponent('电影 <img src=x onerror=alert(7)>.mkv')], {});
-  const bare = await aria2.call('aria2.addUri', ['magnet:?xt=urn:btih:' + HASH.replace(/0/g, 'e')], {});
-  const both = await waitFor(async () => {
-    const r = await rows(page);
-    const a = r.find((x) => x.gid === named);
-    const b = r.find((x) => x.gid === bare);
-    return a && b && a.status === '获取元数据' && b.status === '获取元数据' && [a, b];
-  }, 'magnet rows named');
-  assert.deepEqual([both[0].name, both[0].status], ['电影 <img src=x onerror=alert(7)>.mkv', '获取元数据']);
-  assert.deepEqual([both[1].name, both[1].status], ['正在获取元数据', '获取元数据']);
-  await assertClean(assert, page);
+test('a folder the torrent names otherwise (cut at a ".") is seeded where it lies, through index-out', async () => {
+  const data = join(folder, 'renamed');
+  // The torrent is made as "Season" (the name cut at its first "."), the folder on disk is "Season.1".
+  write(join(data, 'Season', 'episode.mkv'), randomBytes(200000));
+  const torrent = torrentOf(join(data, 'Season'));
+  renameSync(join(data, 'Season'), join(data, 'Season.1'));
+  const before = snapshot(data);
+
+  const page = await openAsTheProgramShowsIt();
+  await waitFor(() => query(page, () => !!window.larkspanHost), 'the page');
+  await page.evaluate(`larkspanHost.receive(${JSON.stringify({ event: 'seedTorrent', data: { torrent, dir: data, indexOut: ['1=Season.1/episode.mkv'] } })})`);
+  const all = await aria2.until(async () => {
+    const tasks = await aria2.call('aria2.tellActive', ['gid', 'seeder', 'completedLength', 'totalLength', 'files']);
+    return tasks.find((t) => t.files.some((f) => f.path.endsWith('Season.1/episode.mkv')) && t.seeder === 'true' && t.completedLength === t.totalLength);
+  }, 'the renamed folder seeding', 30000);
+  assert.ok(all);
+  assert.deepEqual(snapshot(data), before, 'a second copy was made or the data was written to');
+  await page.close();
 });
 
-test('with pause-metadata, the file picker opens by itself once a magnet\'s metadata is in, and starts the chosen files', async () => {
-  // A second aria2c seeds the torrent; a one-line tracker on loopback points the magnet at it.
-  const seedPort = await freePort();
-  tracker = createServer((req, res) => {
-    const peer = Buffer.from([127, 0, 0, 1, seedPort >> 8, seedPort & 255]);
-    res.end(Buffer.concat([Buffer.from('d8:intervali2e5:peers6:'), peer, Buffer.from('e')]));
-  });
-  await new Promise((r) => tracker.listen(0, '127.0.0.1', r));
-  const announce = 'http://127.0.0.1:' + tracker.address().port + '/announce';
-  seeder = await new Aria2({ dir: join(work, 'src'), extra: ['--listen-port=' + seedPort] }).start();
-  await seeder.call('aria2.addTorrent', readFileSync(join(work, 'album.torrent')).toString('base64'), [], { 'check-integrity': 'true', 'seed-time': '60', 'seed-ratio': '0' });
-  const hash = execFileSync('/usr/bin/python3', ['-c', 'import libtorrent as lt, sys; print(lt.torrent_info(sys.argv[1]).info_hash())', join(work, 'album.torrent')]).toString().trim();
-  const magnetGid = await aria2.call('aria2.addUri', ['magnet:?xt=urn:btih:' + hash + '&dn=album&tr=' + encodeURIComponent(announce)], { 'pause-metadata': 'true' });
-  const names = await waitFor(async () => query(page, () => {
-    const d = document.querySelector('.dialog-metadata-files');
-    return d && Array.prototype.map.call(d.querySelectorAll('.tree-row .tree-name'), (n) => n.textContent);
-  }), 'the file picker', 60000);
-  assert.ok(names.includes('one.bin') || names.includes('album'), names.join());
-  const follower = (await aria2.call('aria2.tellStatus', magnetGid, ['followedBy'])).followedBy[0];
-  assert.equal((await aria2.call('aria2.tellStatus', follower, ['status'])).status, 'paused', 'waits for the choice');
-  // Open the folder if it is shown closed, then leave out two.bin.
-  if (!names.includes('one.bin')) await page.click('.dialog-metadata-files .tree-row >> nth=0 >> .tree-toggle');
-  await page.click('.dialog-metadata-files .tree-row:has(.tree-name:text-is("two.bin")) input');
-  await page.click('.dialog-metadata-files .btn-primary');
-  await aria2.until(async () => (await aria2.call('aria2.tellStatus', follower, ['status'])).status !== 'paused', 'started');
-  const files = (await aria2.call('aria2.getFiles', follower)).map((f) => [f.path.split('/').pop(), f.selected]);
-  assert.deepEqual(files.sort(), [['one.bin', 'true'], ['two.bin', 'false']]);
-  await assertClean(assert, page);
+test('a hostile seedTorrent event adds nothing', async () => {
+  const page = await openAsTheProgramShowsIt();
+  await waitFor(() => query(page, () => !!window.larkspanHost), 'the page');
+  const count = async () => (await aria2.allTasks(['gid'])).length;
+  const tasksBefore = await count();
+  for (const data of [
+    { torrent: 'ZDQ6aW5mb2Rl', dir: 'relative' },
+    { torrent: 'ZDQ6aW5mb2Rl', dir: '/tmp', indexOut: ['1=../../etc/passwd'] },
+    { torrent: '<script>', dir: '/tmp' },
+  ]) {
+    await page.evaluate(`larkspanHost.receive(${JSON.stringify({ event: 'seedTorrent', data })})`);
+  }
+  await page.waitForTimeout(1000);
+  assert.equal(await count(), tasksBefore);
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });

@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "app/about_window.h"
+#include "app/torrent_seeding.h"
 #include "desktop/associations.h"
 #include "desktop/desktop.h"
 #include "torrent/torrent_window.h"
@@ -19,7 +20,7 @@ std::vector<forms::Menu> MainWindow::menus() {
   return {
       {.text = gbk("程序"),
        .items = {{.text = gbk("新建下载"), .onSelect = [] { desktop::openNewDownloadDialog(); }},
-                 {.text = gbk("制作种子"), .onSelect = [] { showTorrentWindow(); }},
+                 {.text = gbk("制作种子"), .onSelect = [] { showTorrentWindow({.seed = seedMadeTorrent}); }},
                  {.text = gbk("关联磁力链接和种子文件"), .onSelect = [] { desktop::offerAssociations(); }},
                  {.text = gbk("取消磁力链接和种子文件关联"), .onSelect = [] { desktop::offerAssociationRemoval(); }},
                  {.text = gbk("退出"), .onSelect = [this] { destroy(); }}}},

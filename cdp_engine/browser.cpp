@@ -57,23 +57,6 @@ std::wstring widen(const std::string& text) {
   return result;
 }
 
-std::wstring findBrowser() {
-  std::wstring chosen = environment(L"LARKSPAN_BROWSER");
-  if (!chosen.empty()) return isFile(chosen) ? chosen : std::wstring();
-  std::vector<std::wstring> candidates;
-  if (runningOnWine()) candidates.push_back(dosName("/usr/bin/chromium"));
-  const std::wstring programFiles = environment(L"ProgramFiles");
-  const std::wstring programFilesX86 = environment(L"ProgramFiles(x86)");
-  const std::wstring localAppData = environment(L"LOCALAPPDATA");
-  for (const std::wstring& base : {programFilesX86, programFiles})
-    if (!base.empty()) candidates.push_back(base + L"\\Microsoft\\Edge\\Application\\msedge.exe");
-  for (const std::wstring& base : {programFiles, programFilesX86, localAppData})
-    if (!base.empty()) candidates.push_back(base + L"\\Google\\Chrome\\Application\\chrome.exe");
-  for (const std::wstring& candidate : candidates)
-    if (!candidate.empty() && isFile(candidate)) return candidate;
-  return {};
-}
-
 bool readPortFile(const std::wstring& file, BrowserEndpoint& endpoint) {
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
@@ -96,6 +79,33 @@ bool readPortFile(const std::wstring& file, BrowserEndpoint& endpoint) {
 
 std::wstring quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
 
+// What the page does not need is switched off; each switch was measured
+// with Debian's headless shell under Wine (bench/cdp_engine/README.md).
+std::wstring browserSwitches(bool wine) {
+  std::wstring switches =
+      L"--no-first-run --no-default-browser-check --disable-background-networking"
+      L" --disable-component-update --disable-sync --mute-audio"
+      // Background work the page never uses.
+      L" --disable-extensions --disable-default-apps --disable-component-extensions-with-background-pages"
+      L" --disable-client-side-phishing-detection --disable-domain-reliability --disable-breakpad --no-pings"
+      L" --metrics-recording-only --disable-hang-monitor"
+      // LocalNetworkAccessChecks: without it the browser refuses the page's
+      // requests to the download engine on the loopback.
+      L" --disable-features=LocalNetworkAccessChecks,Translate,OptimizationHints,MediaRouter,DialMediaRouteProvider,"
+      L"BackForwardCache"
+      // One renderer for the one page; the GPU (here only the compositor)
+      // and the network service in the browser process, not in processes of
+      // their own.
+      L" --renderer-process-limit=1 --in-process-gpu --enable-features=NetworkServiceInProcess2";
+  // Debian's Chromium under Wine: no GPU in a headless run, and as the
+  // superuser it refuses to start with its sandbox; without the sandbox the
+  // zygotes that prepare sandboxed children are of no use.
+  if (wine) switches += L" --disable-gpu --no-sandbox --no-zygote --log-level=3";
+  // No page is named: the browser then opens no tab (and no renderer) of
+  // its own beside the views' pages.
+  return switches;
+}
+
 }  // namespace
 
 std::string unixName(const std::wstring& path) {
@@ -108,6 +118,35 @@ std::string unixName(const std::wstring& path) {
   return result;
 }
 
+BrowserPlaces BrowserPlaces::ofThisMachine() {
+  BrowserPlaces places;
+  places.chosen = environment(L"LARKSPAN_BROWSER");
+  places.wine = runningOnWine();
+  places.programFiles = environment(L"ProgramFiles");
+  places.programFilesX86 = environment(L"ProgramFiles(x86)");
+  places.localAppData = environment(L"LOCALAPPDATA");
+  return places;
+}
+
+std::vector<std::wstring> browserCandidates(const BrowserPlaces& places) {
+  if (!places.chosen.empty()) return {places.chosen};
+  std::vector<std::wstring> candidates;
+  if (places.wine)
+    for (const char* linuxBrowser : {"/usr/lib/chromium/chromium-headless-shell", "/usr/bin/chromium"})
+      if (std::wstring name = dosName(linuxBrowser); !name.empty()) candidates.push_back(name);
+  for (const std::wstring& base : {places.programFilesX86, places.programFiles})
+    if (!base.empty()) candidates.push_back(base + L"\\Microsoft\\Edge\\Application\\msedge.exe");
+  for (const std::wstring& base : {places.programFiles, places.programFilesX86, places.localAppData})
+    if (!base.empty()) candidates.push_back(base + L"\\Google\\Chrome\\Application\\chrome.exe");
+  return candidates;
+}
+
+std::wstring findBrowser(const BrowserPlaces& places, const std::function<bool(const std::wstring&)>& isFile) {
+  for (const std::wstring& candidate : browserCandidates(places))
+    if (isFile(candidate)) return candidate;
+  return {};
+}
+
 bool runningOnWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 bool BrowserProcess::advertised(BrowserEndpoint& endpoint) {
@@ -117,7 +156,7 @@ bool BrowserProcess::advertised(BrowserEndpoint& endpoint) {
 bool BrowserProcess::start(BrowserEndpoint& endpoint, std::wstring& error) {
   const std::wstring profile = profileFolder();
   const std::wstring portFile = profile + L"\\DevToolsActivePort";
-  const std::wstring browser = findBrowser();
+  const std::wstring browser = findBrowser(BrowserPlaces::ofThisMachine(), isFile);
   if (browser.empty()) {
     error = L"找不到浏览器（Microsoft Edge、Google Chrome 或 Chromium），无法显示页面。";
     return false;
@@ -131,17 +170,11 @@ bool BrowserProcess::start(BrowserEndpoint& endpoint, std::wstring& error) {
     std::string linuxProfile = unixName(profile);
     if (!linuxProfile.empty()) profileArgument = widen(linuxProfile);
   }
-  std::wstring command = quoted(browser) + L" --headless --remote-debugging-port=0 --user-data-dir=" +
-                         quoted(profileArgument) +
-                         L" --no-first-run --no-default-browser-check --disable-background-networking"
-                         L" --disable-component-update --disable-sync --mute-audio"
-                         // Without it the browser refuses the page's requests to the download
-                         // engine on the loopback.
-                         L" --disable-features=LocalNetworkAccessChecks";
-  // Debian's Chromium under Wine: no GPU in a headless run, and as the
-  // superuser it refuses to start with its sandbox.
-  if (wine) command += L" --disable-gpu --no-sandbox --log-level=3";
-  command += L" about:blank";
+  std::wstring command =
+      quoted(browser) + L" --headless --remote-debugging-port=0 --user-data-dir=" + quoted(profileArgument) + L" ";
+  // For measuring a switch's worth on a machine: the switches below replaced.
+  const std::wstring trial = environment(L"LARKSPAN_BROWSER_SWITCHES");
+  command += trial.empty() ? browserSwitches(wine) : trial;
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;

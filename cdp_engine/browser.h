@@ -2,8 +2,10 @@
 // port, and closed.
 //
 // Where it is looked for, in order: the file named by the environment
-// variable LARKSPAN_BROWSER; under Wine, Debian's /usr/bin/chromium; on
-// Windows, the standard install folders of Microsoft Edge and Google Chrome.
+// variable LARKSPAN_BROWSER; under Wine, Debian's chromium-headless-shell
+// (the same engine without the browser's UI, made for automation: far less
+// memory), then Debian's chromium; on Windows, the standard install folders
+// of Microsoft Edge and Google Chrome.
 //
 // The browser keeps its profile (the page's localStorage settings) in
 // %LOCALAPPDATA%\Larkspan\Browser and writes the port it listens on to
@@ -18,9 +20,27 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace cdp {
+
+// What the search for a browser depends on.
+struct BrowserPlaces {
+  std::wstring chosen;  // LARKSPAN_BROWSER: the only candidate when set
+  bool wine = false;
+  std::wstring programFiles;
+  std::wstring programFilesX86;
+  std::wstring localAppData;
+
+  static BrowserPlaces ofThisMachine();
+};
+
+// Every place a browser is looked for, best first.
+std::vector<std::wstring> browserCandidates(const BrowserPlaces& places);
+// The first candidate that `isFile` finds; empty when none.
+std::wstring findBrowser(const BrowserPlaces& places, const std::function<bool(const std::wstring&)>& isFile);
 
 struct BrowserEndpoint {
   int port = 0;

@@ -4,15 +4,18 @@
 
 namespace cdp {
 
-bool Connection::open(int port, const std::string& path, EventHandler onEvent) {
+bool Connection::open(int port, const std::string& path, EventHandler onEvent, LostHandler onLost) {
   if (!socket_.connect(port, path)) return false;
   onEvent_ = std::move(onEvent);
+  onLost_ = std::move(onLost);
+  closing_ = false;
   lost_ = false;
   reader_ = std::thread([this] { readLoop(); });
   return true;
 }
 
 void Connection::close() {
+  closing_ = true;
   socket_.close();
   if (reader_.joinable()) reader_.join();
   std::lock_guard<std::mutex> lock(lock_);
@@ -87,9 +90,12 @@ void Connection::readLoop() {
       onEvent_(message);
     }
   }
-  std::lock_guard<std::mutex> lock(lock_);
-  lost_ = true;
-  replied_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    lost_ = true;
+    replied_.notify_all();
+  }
+  if (!closing_ && onLost_) onLost_();
 }
 
 }  // namespace cdp

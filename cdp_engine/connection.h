@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -26,13 +27,16 @@ class Connection {
  public:
   using EventHandler = std::function<void(Json& message)>;
   using ReplyHandler = std::function<void(const Json& reply)>;
+  using LostHandler = std::function<void()>;
 
   Connection() = default;
   ~Connection() { close(); }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  bool open(int port, const std::string& path, EventHandler onEvent);
+  // `onLost` runs on the reader thread when the browser ends the
+  // connection (it closed or died), never after close().
+  bool open(int port, const std::string& path, EventHandler onEvent, LostHandler onLost = {});
   void close();
   bool isOpen() const { return socket_.connected(); }
 
@@ -59,6 +63,8 @@ class Connection {
   WebSocket socket_;
   std::thread reader_;
   EventHandler onEvent_;
+  LostHandler onLost_;
+  std::atomic<bool> closing_{false};
   std::mutex lock_;
   std::condition_variable replied_;
   int nextId_ = 1;

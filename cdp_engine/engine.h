@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -24,6 +25,9 @@ namespace cdp {
 
 struct Engine {
   bool initialised = false;
+  bool stopping = false;  // Browser.close is on its way: a lost connection is expected
+  bool userTold = false;  // the page cannot be shown, and the user knows
+  std::deque<DWORD> restarts;  // when the browser was started again, oldest first
   BrowserProcess browser;
   Connection connection;
   GuiQueue queue;
@@ -36,7 +40,8 @@ Engine& engine();
 
 // Starts the browser (or takes over one of an earlier run) and connects to
 // it, once; without a browser the user is told in a message box and no view
-// can be made. On the GUI thread.
+// can be made. On the GUI thread. A browser that dies later is started
+// again and every view set up and loaded anew, three times a minute at most.
 void startEngine();
 // Closes every view and the browser.
 void stopEngine();

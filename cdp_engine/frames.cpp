@@ -8,6 +8,7 @@
 
 #include "cdp_engine/base64.h"
 #include "cdp_engine/engine.h"
+#include "cdp_engine/trace.h"
 #include "cdp_engine/views.h"
 
 namespace cdp {
@@ -35,6 +36,8 @@ void applyFrames() {
     RECT changed = view->surface.applyFrame(frame.rgba.data(), frame.width, frame.height);
     if (changed.right <= changed.left) continue;
     intptr_t handle = view->handle;
+    trace("paint " + std::to_string(changed.left) + "," + std::to_string(changed.top) + " " +
+          std::to_string(changed.right - changed.left) + "x" + std::to_string(changed.bottom - changed.top));
     fireEvent(*view, "wkeOnPaintUpdated",
               {reinterpret_cast<intptr_t>(view->surface.dc()), changed.left, changed.top, changed.right - changed.left,
                changed.bottom - changed.top});

@@ -81,30 +81,79 @@ View* findViewBySession(const std::string& session) {
   return nullptr;
 }
 
-View* createView() {
+namespace {
+
+// Opens a page target for `view` and attaches a flat session to it.
+bool attachTarget(View& view) {
   Engine& e = engine();
-  if (!e.initialised || !e.connection.isOpen()) return nullptr;
   // A browser that has just started on a busy machine may take a while to
   // open its first tab.
   constexpr DWORD kTargetTimeoutMs = 45000;
   Json result;
   if (!e.connection.call("Target.createTarget", "{\"url\":\"about:blank\"}", {}, result, kTargetTimeoutMs))
-    return nullptr;
+    return false;
   const std::string targetId = result["targetId"].text;
   if (!e.connection.call("Target.attachToTarget", "{\"targetId\":" + quoteJson(targetId) + ",\"flatten\":true}", {},
                          result, kTargetTimeoutMs)) {
     e.connection.send("Target.closeTarget", "{\"targetId\":" + quoteJson(targetId) + "}");
-    return nullptr;
+    return false;
   }
+  view.targetId = targetId;
+  view.session = result["sessionId"].text;
+  view.screencasting = false;
+  return true;
+}
+
+// The browser's own first tab (about:blank, or the full browser's new-tab
+// page) holds a renderer no view needs: closed once a view has its page.
+void closeStrayTabs() {
+  Engine& e = engine();
+  Json result;
+  if (!e.connection.call("Target.getTargets", "{}", {}, result)) return;
+  for (const Json& info : result["targetInfos"].items) {
+    const std::string& url = info["url"].text;
+    if (info["type"].text != "page" || (url != "about:blank" && url.rfind("chrome://", 0) != 0)) continue;
+    const std::string& targetId = info["targetId"].text;
+    bool ours = false;
+    for (const auto& [handle, view] : e.views) ours = ours || view->targetId == targetId;
+    if (!ours) e.connection.send("Target.closeTarget", "{\"targetId\":" + quoteJson(targetId) + "}");
+  }
+}
+
+}  // namespace
+
+View* createView() {
+  Engine& e = engine();
+  if (!e.initialised || !e.connection.isOpen()) return nullptr;
   auto view = std::make_unique<View>();
+  if (!attachTarget(*view)) return nullptr;
   view->handle = e.nextView++;
-  view->targetId = targetId;
-  view->session = result["sessionId"].text;
   View& v = *view;
   e.views[v.handle] = std::move(view);
-
+  closeStrayTabs();
   setUpSession(v, SetUpMode::waitForAnswers);
   return &v;
+}
+
+bool reopenViews() {
+  bool all = true;
+  bool strayTabsClosed = false;
+  for (auto& [handle, view] : engine().views) {
+    if (!attachTarget(*view)) {
+      all = false;
+      continue;
+    }
+    if (!strayTabsClosed) closeStrayTabs();
+    strayTabsClosed = true;
+    setUpSession(*view, SetUpMode::waitForAnswers);
+    resizeView(*view, view->width, view->height);
+    if (!view->pageUrl.empty()) {
+      view->loading = true;
+      view->documentReady = false;
+      send(*view, "Page.navigate", "{\"url\":" + quoteJson(view->pageUrl) + "}");
+    }
+  }
+  return all;
 }
 
 void destroyView(View* view) {

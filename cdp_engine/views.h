@@ -18,6 +18,9 @@ void loadUrl(View& view, const std::string& url);
 void runScript(View& view, const std::string& script);
 // Makes every new document of the view see view.platform as navigator.platform.
 void setUpPlatform(View& view);
+// After the browser was started again: every view gets a new page target,
+// its set-up, its size and its page again. False when one could not.
+bool reopenViews();
 // After the view's renderer crashed: its session is set up again and its
 // page loaded again, a few times at most.
 void reloadCrashedPage(View& view);

@@ -11,11 +11,12 @@ run=out/run
 rm -rf "$run"; mkdir -p "$run"
 cp out/x86_64/Larkspan.exe "$run/"
 if [ -d conf ]; then cp -r conf/. "$run/"; fi
-# The web-view engine: the DevTools engine when a browser is here, the
+# The web-view engine: the DevTools engine when a browser is here (it
+# prefers Debian's lean chromium-headless-shell to the full chromium), the
 # stand-in otherwise. The download engine: Debian's aria2c behind a small
 # wrapper named aria2c.exe (it drops "-D", see the wrapper).
 cdp_engine=""
-if [ -x /usr/bin/chromium ] && [ -f out/x86_64/cdp/node.dll ]; then
+if { [ -x /usr/lib/chromium/chromium-headless-shell ] || [ -x /usr/bin/chromium ]; } && [ -f out/x86_64/cdp/node.dll ]; then
   cp out/x86_64/cdp/node.dll "$run/"
   cdp_engine=1
 elif [ -f out/x86_64/node.dll ]; then

@@ -5,6 +5,9 @@
 
 #include <stb_image.h>
 
+#include <map>
+#include <set>
+
 #include "cdp_engine/base64.h"
 
 namespace lktest {
@@ -95,7 +98,80 @@ bool fileExists(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool browserPresent() { return fileExists(dosPath("/usr/bin/chromium")); }
+std::string testBrowser() {
+  const std::wstring chosen = environment(L"LK_TEST_BROWSER");
+  if (!chosen.empty()) {
+    std::string path(chosen.begin(), chosen.end());
+    return fileExists(dosPath(path)) ? path : std::string();
+  }
+  for (const char* path : {"/usr/lib/chromium/chromium-headless-shell", "/usr/bin/chromium"})
+    if (fileExists(dosPath(path))) return path;
+  return {};
+}
+
+std::vector<std::wstring> browserEnvironment() {
+  if (environment(L"LK_TEST_BROWSER").empty()) return {};
+  return {L"LARKSPAN_BROWSER=" + dosPath(testBrowser())};
+}
+
+BrowserTree browserTree() {
+  const std::string profile =
+      "--user-data-dir=" + unixName(environment(L"LOCALAPPDATA") + L"\\Larkspan\\Browser");
+  const std::wstring proc = dosPath("/proc");
+  struct Process {
+    int parent = 0;
+    std::string command;
+  };
+  std::map<int, Process> all;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((proc + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  do {
+    if (entry.cFileName[0] < L'0' || entry.cFileName[0] > L'9') continue;
+    const std::wstring folder = proc + L"\\" + entry.cFileName;
+    std::string stat = readFile(folder + L"\\stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    Process process;
+    // After the name: state, then the parent's id.
+    if (sscanf(stat.c_str() + close + 2, "%*c %d", &process.parent) != 1) continue;
+    process.command = readFile(folder + L"\\cmdline");
+    for (char& c : process.command)
+      if (c == 0) c = ' ';
+    all[_wtoi(entry.cFileName)] = process;
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+
+  BrowserTree tree;
+  std::set<int> members;
+  for (const auto& [pid, process] : all)
+    if (process.command.find(profile) != std::string::npos && process.command.find("--type=") == std::string::npos) {
+      tree.mainProcess = pid;
+      tree.mainCommand = process.command;
+      members.insert(pid);
+    }
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [pid, process] : all)
+      if (members.count(process.parent) != 0 && members.insert(pid).second) grew = true;
+  }
+  tree.processes = static_cast<int>(members.size());
+  return tree;
+}
+
+bool killLinuxProcess(int pid) {
+  std::wstring command = L"kill -9 " + std::to_wstring(pid);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessW(dosPath("/bin/kill").c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &started))
+    return false;
+  // A Linux program runs detached: no handles to wait on.
+  if (started.hThread != nullptr) CloseHandle(started.hThread);
+  if (started.hProcess != nullptr) CloseHandle(started.hProcess);
+  return true;
+}
 
 std::string readFile(const std::wstring& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -25,7 +25,23 @@ std::wstring dosPath(const std::string& unixPath);
 // The Linux name of a Windows path; empty outside Wine.
 std::string unixName(const std::wstring& path);
 std::wstring widen(const std::string& utf8);
-bool browserPresent();
+// The browser these tests run the engine with: LK_TEST_BROWSER (a Linux
+// path) when set, else whatever the engine finds itself; empty when neither
+// Debian browser is installed.
+std::string testBrowser();
+// What the program's environment needs for that browser.
+std::vector<std::wstring> browserEnvironment();
+
+// The engine's browser of this prefix: its main process (the one started
+// with our profile) and every process below it, from /proc through Z:.
+struct BrowserTree {
+  int mainProcess = 0;
+  std::string mainCommand;
+  int processes = 0;
+};
+BrowserTree browserTree();
+// Ends a Linux process (kill -9): Wine has no handle on the browser.
+bool killLinuxProcess(int pid);
 bool fileExists(const std::wstring& path);
 std::string readFile(const std::wstring& path);
 

@@ -1,6 +1,6 @@
 // Larkspan.exe with the DevTools engine, end to end: wine64, Xvfb, Debian's
-// Chromium and, for the real job, Debian's aria2c. Skipped (with a message)
-// where /usr/bin/chromium is absent.
+// headless shell or Chromium and, for the real job, Debian's aria2c. Skipped
+// (with a message) where neither browser is installed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,27 +12,14 @@ using namespace lktest;
 
 namespace {
 
-// Linux processes (Wine lists none of them) whose command line names the
-// engine's browser profile of this prefix: read from /proc through Z:.
-int browserProcesses() {
-  wchar_t local[MAX_PATH] = {};
-  GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
-  const std::string profile = "--user-data-dir=" + unixName(std::wstring(local) + L"\\Larkspan\\Browser");
-  const std::wstring proc = dosPath("/proc");
-  int count = 0;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((proc + L"\\*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return -1;
-  do {
-    if (entry.cFileName[0] < L'0' || entry.cFileName[0] > L'9') continue;
-    std::string command = readFile(proc + L"\\" + entry.cFileName + L"\\cmdline");
-    for (char& c : command)
-      if (c == 0) c = ' ';
-    if (command.find(profile) != std::string::npos) ++count;
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
-  return count;
-}
+int browserProcesses() { return browserTree().processes; }
+
+// The browser's processes for one page, as measured (bench/cdp_engine): the
+// headless shell runs the page's renderer beside its main process; the full
+// browser also a storage service and a renderer of its own UI. A switch
+// change that brings back the extra renderer, zygotes, the GPU or network
+// process fails here.
+int mostBrowserProcesses(const std::string& browserName) { return browserName == "chromium-headless-shell" ? 2 : 4; }
 
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
   const DWORD begin = GetTickCount();
@@ -46,10 +33,33 @@ bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
 class DevToolsEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!browserPresent())
-      GTEST_SKIP() << "/usr/bin/chromium is not installed: the DevTools engine has no browser to drive here";
+    if (testBrowser().empty())
+      GTEST_SKIP() << "neither chromium-headless-shell nor chromium is installed: the DevTools engine has no browser "
+                      "to drive here";
   }
 };
+
+// The text of a message box of `program`, once one shows some; empty when
+// none does within `timeoutMs`. `box` receives its window.
+std::wstring messageBoxText(Program& program, DWORD timeoutMs, HWND& box) {
+  wchar_t text[512] = {};
+  // The box's window exists a moment before its text does: wait for both.
+  const bool shown = waitUntil(
+      [&] {
+        box = nullptr;
+        for (HWND w = FindWindowW(L"#32770", nullptr); w != nullptr;
+             w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+          DWORD owner = 0;
+          GetWindowThreadProcessId(w, &owner);
+          if (owner == program.processId()) box = w;
+        }
+        return box != nullptr && GetDlgItemTextW(box, 0xFFFF, text, 512) > 0;
+      },
+      timeoutMs);
+  return shown ? std::wstring(text) : std::wstring();
+}
+
+const char kConnected[] = "document.querySelector('.conn-state').textContent.startsWith('已连接')";
 
 // The share of pixels whose channels all lie within `tolerance` of the other
 // picture's (JPEG frames are close to, not equal to, the browser's own).
@@ -67,7 +77,7 @@ double matchingShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
 
 TEST_F(DevToolsEngine, ShowsThePageFromThePackAndClosesItsBrowser) {
   RunFolder folder({});
-  Program program(folder);
+  Program program(folder, browserEnvironment());
   ASSERT_TRUE(program.started());
   ASSERT_NE(program.mainWindow(), nullptr) << "no main window";
   ASSERT_TRUE(program.waitForCaption(L"Larkspan", 90000))
@@ -98,8 +108,14 @@ TEST_F(DevToolsEngine, ShowsThePageFromThePackAndClosesItsBrowser) {
     EXPECT_GT(matchingShare(shown, rendered, 40), 0.95) << "the window does not show the page";
   }
 
+  // The lightest browser there is, with no process the page does not need.
+  const BrowserTree tree = browserTree();
+  const std::string browserName = testBrowser().substr(testBrowser().rfind('/') + 1);
+  EXPECT_NE(tree.mainCommand.find(browserName + " "), std::string::npos) << tree.mainCommand;
+  EXPECT_GT(tree.processes, 0);
+  EXPECT_LE(tree.processes, mostBrowserProcesses(browserName)) << " processes of " << tree.mainCommand;
+
   const int port = page.browserPort();
-  EXPECT_GT(browserProcesses(), 0);
   ASSERT_TRUE(program.close());
   EXPECT_TRUE(waitUntil([&] { return !portOpen(port); }, 15000))
       << "the browser still listens after the program closed";
@@ -113,7 +129,7 @@ TEST_F(DevToolsEngine, RealInputAddsADownloadThatCompletes) {
   struct StopEngine {
     ~StopEngine() { aria2Call("aria2.forceShutdown", "[]"); }
   } stopEngine;
-  Program program(folder);
+  Program program(folder, browserEnvironment());
   ASSERT_TRUE(program.waitForCaption(L"Larkspan", 90000))
       << "caption stayed " << testing::PrintToString(program.caption()) << " of window " << program.mainWindow(0)
       << " of process " << program.processId();
@@ -190,24 +206,74 @@ TEST_F(DevToolsEngine, AMissingBrowserIsNamedInAMessage) {
   Program program(folder, {L"LARKSPAN_BROWSER=C:\\no\\such\\browser.exe"});
   ASSERT_TRUE(program.started());
   HWND box = nullptr;
-  wchar_t text[512] = {};
-  // The box's window exists a moment before its text does: wait for both.
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        box = nullptr;
-        for (HWND w = FindWindowW(L"#32770", nullptr); w != nullptr;
-             w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
-          DWORD owner = 0;
-          GetWindowThreadProcessId(w, &owner);
-          if (owner == program.processId()) box = w;
-        }
-        return box != nullptr && GetDlgItemTextW(box, 0xFFFF, text, 512) > 0;
-      },
-      60000))
-      << "no message box";
-  EXPECT_NE(std::wstring(text).find(L"找不到浏览器"), std::wstring::npos) << testing::PrintToString(std::wstring(text));
+  const std::wstring text = messageBoxText(program, 60000, box);
+  ASSERT_FALSE(text.empty()) << "no message box";
+  EXPECT_NE(text.find(L"找不到浏览器"), std::wstring::npos) << testing::PrintToString(text);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   // Without a browser the program still runs, with an empty window.
   EXPECT_NE(program.mainWindow(30000), nullptr);
+  EXPECT_TRUE(program.close());
+}
+
+TEST_F(DevToolsEngine, TheBrowserDyingIsSurvived) {
+  // An aria2c told to shut down by an earlier case takes a moment to go.
+  ASSERT_TRUE(waitUntil([] { return !portOpen(6800); }, 20000)) << "something already listens on 127.0.0.1:6800, where the page looks for its engine";
+  RunFolder folder({.withDownloadEngine = true});
+  struct StopEngine {
+    ~StopEngine() { aria2Call("aria2.forceShutdown", "[]"); }
+  } stopEngine;
+  Program program(folder, browserEnvironment());
+  ASSERT_TRUE(program.waitForCaption(L"Larkspan", 90000));
+  {
+    PageProbe page;
+    ASSERT_TRUE(page.attach("file:///index.html"));
+    ASSERT_TRUE(page.waitFor(kConnected, 60000)) << "the page never connected to aria2c";
+  }
+
+  const BrowserTree killed = browserTree();
+  ASSERT_NE(killed.mainProcess, 0);
+  ASSERT_TRUE(killLinuxProcess(killed.mainProcess));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const BrowserTree now = browserTree();
+        return now.mainProcess != 0 && now.mainProcess != killed.mainProcess;
+      },
+      60000))
+      << "no new browser after the old one was killed";
+
+  // The page is back, connected, and takes clicks.
+  PageProbe page;
+  ASSERT_TRUE(page.attach("file:///index.html")) << "the new browser shows no page";
+  EXPECT_TRUE(page.waitFor(kConnected, 60000)) << "the page came back without its connection";
+  ASSERT_TRUE(page.waitFor("document.querySelector('[data-action=\"new\"]')", 30000));
+  program.click(page.center("[data-action=\"new\"]"));
+  EXPECT_TRUE(page.waitFor("document.querySelector('textarea.links')", 15000)) << "a click did not reach the page";
+  EXPECT_EQ(program.caption(), L"Larkspan");
+  EXPECT_TRUE(program.close());
+}
+
+TEST_F(DevToolsEngine, ABrowserThatKeepsDyingIsGivenUpWithOneMessage) {
+  ASSERT_TRUE(waitUntil([] { return browserProcesses() == 0; }, 20000)) << browserProcesses() << " browser processes";
+  RunFolder folder({});
+  Program program(folder, browserEnvironment());
+  ASSERT_TRUE(program.waitForCaption(L"Larkspan", 90000));
+  // Started again three times within the minute; the fourth death is final.
+  for (int death = 0; death < 4; ++death) {
+    // Killed once the engine has its page in the new browser.
+    PageProbe page;
+    ASSERT_TRUE(page.attach("file:///index.html")) << "no page before death " << death;
+    const BrowserTree tree = browserTree();
+    ASSERT_NE(tree.mainProcess, 0);
+    ASSERT_TRUE(killLinuxProcess(tree.mainProcess));
+    ASSERT_TRUE(waitUntil([&] { return browserTree().mainProcess != tree.mainProcess; }, 20000));
+  }
+  HWND box = nullptr;
+  const std::wstring text = messageBoxText(program, 60000, box);
+  EXPECT_NE(text.find(L"浏览器"), std::wstring::npos) << testing::PrintToString(text);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  Sleep(3000);
+  EXPECT_EQ(browserTree().mainProcess, 0) << "a fifth browser was started";
+  EXPECT_EQ(messageBoxText(program, 3000, box), L"") << "the message came twice";
+  EXPECT_TRUE(program.running()) << "the program ended with its browser";
   EXPECT_TRUE(program.close());
 }

@@ -3,21 +3,20 @@
 // 20,000 files open in the detail pane's files tab, refreshing for MINUTES
 // (default 10). Samples the PSS of the browser's process tree and the page's
 // JavaScript heap every 30 s; prints the first and last sample and the growth.
-// Asserts nothing.
+// Asserts nothing. It talks to the page over a plain DevTools session that
+// enables no domain: a client that enables Network (as Playwright does) makes
+// the browser keep every aria2 reply for inspection, and that grows.
 //
 //   flock /work/locks/port6800 scripts/with-test-env.sh out/bench-load \
-//     node bench/cdp_engine/load_memory.mjs out/x86_64 [browser]
+//     node --experimental-websocket bench/cdp_engine/load_memory.mjs out/x86_64 [browser]
 import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, '..', '..');
-const require = createRequire(join(root, 'page', 'package.json'));
-const { chromium } = require('playwright-core');
 const { FileServer } = await import(join(root, 'page', 'test', 'support', 'fileServer.mjs'));
 
 const build = process.argv[2] || join(root, 'out', 'x86_64');
@@ -35,6 +34,47 @@ async function aria2(method, params = []) {
   const json = await reply.json();
   if (json.error) throw new Error(method + ': ' + json.error.message);
   return json.result;
+}
+
+// A DevTools session on the browser: commands by id, flat page sessions.
+class DevTools {
+  static async open(url) {
+    const socket = new WebSocket(url);
+    await new Promise((resolve, reject) => {
+      socket.onopen = resolve;
+      socket.onerror = reject;
+    });
+    return new DevTools(socket);
+  }
+
+  constructor(socket) {
+    this.socket = socket;
+    this.nextId = 1;
+    this.waiting = new Map();
+    socket.onmessage = (event) => {
+      const message = JSON.parse(event.data);
+      const waiter = this.waiting.get(message.id);
+      if (!waiter) return;
+      this.waiting.delete(message.id);
+      if (message.error) waiter.reject(new Error(message.error.message));
+      else waiter.resolve(message.result);
+    };
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    const id = this.nextId++;
+    this.socket.send(JSON.stringify({ id, method, params, sessionId }));
+    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
+  }
+
+  async evaluate(sessionId, expression) {
+    const reply = await this.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, sessionId);
+    return reply.result.value;
+  }
+
+  close() {
+    this.socket.close();
+  }
 }
 
 async function waitFor(what, fn, ms = 90000) {
@@ -82,11 +122,13 @@ function browserTree() {
   return [...tree];
 }
 
-function pssMb(pids) {
+// MB of one smaps_rollup field (Pss, Pss_Anon: the part no other program's
+// copy of the browser binary can share) summed over `pids`.
+function rollupMb(pids, field) {
   let kib = 0;
   for (const pid of pids) {
     try {
-      const line = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').split('\n').find((l) => l.startsWith('Pss:'));
+      const line = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').split('\n').find((l) => l.startsWith(field + ':'));
       kib += Number(line.split(/\s+/)[1]);
     } catch {
       // ended meanwhile
@@ -135,33 +177,42 @@ try {
   const users = join(prefix, 'drive_c', 'users');
   const user = readdirSync(users).find((u) => u !== 'Public');
   const portFile = join(users, user, 'AppData', 'Local', 'Larkspan', 'Browser', 'DevToolsActivePort');
-  const port = await waitFor('browser port', () => readFileSync(portFile, 'utf8').split('\n')[0]);
-  browser = await chromium.connectOverCDP('http://127.0.0.1:' + port);
-  const page = await waitFor('the page', () => browser.contexts().flatMap((c) => c.pages()).find((p) => p.url() === 'file:///index.html'));
-  await waitFor('2,001 tasks listed', async () => (await page.evaluate(() => document.querySelector('.view-count')?.textContent)) === String(TASKS + 1));
-  await page.evaluate((gid) => window.larkspan.openDetails(gid), bigGid);
-  await page.evaluate(() => document.querySelector('.details .tab[data-tab="files"]').click());
-  await waitFor('file tree drawn', async () => (await page.evaluate(() => document.querySelectorAll('.details .tree-row').length)) > 2);
-  const cdp = await page.context().newCDPSession(page);
+  const endpoint = await waitFor('browser port', () => {
+    const [port, path] = readFileSync(portFile, 'utf8').split('\n');
+    return port && path ? 'ws://127.0.0.1:' + port + path.trim() : null;
+  });
+  browser = await DevTools.open(endpoint);
+  const targetId = await waitFor('the page', async () =>
+    (await browser.send('Target.getTargets')).targetInfos.find((t) => t.type === 'page' && t.url === 'file:///index.html')?.targetId);
+  const { sessionId } = await browser.send('Target.attachToTarget', { targetId, flatten: true });
+  const evaluate = (expression) => browser.evaluate(sessionId, expression);
+  await waitFor('2,001 tasks listed', async () => (await evaluate("document.querySelector('.view-count') && document.querySelector('.view-count').textContent")) === String(TASKS + 1));
+  await evaluate('window.larkspan.openDetails(' + JSON.stringify(bigGid) + ')');
+  await evaluate(`document.querySelector('.details .tab[data-tab="files"]').click()`);
+  // The tree draws the rows in view only: in a window of the program's
+  // size the pane may show none, while the page still holds the file list.
+  await waitFor('file tree drawn', async () => (await evaluate("document.querySelectorAll('.details .tree-row').length")) > 2, 60000).catch(() =>
+    console.log('files tab open, no tree rows drawn'));
 
   const samples = [];
   const begin = Date.now();
   for (;;) {
     const tree = browserTree();
-    const heap = await cdp.send('Runtime.getHeapUsage');
-    const sample = { minute: (Date.now() - begin) / 60000, processes: tree.length, pss: pssMb(tree), heap: heap.usedSize / 1048576 };
+    const heap = await browser.send('Runtime.getHeapUsage', {}, sessionId);
+    const sample = { minute: (Date.now() - begin) / 60000, processes: tree.length, pss: rollupMb(tree, 'Pss'), anon: rollupMb(tree, 'Pss_Anon'), heap: heap.usedSize / 1048576 };
     samples.push(sample);
-    console.log(`${sample.minute.toFixed(1)} min: ${sample.processes} processes, browser PSS ${sample.pss.toFixed(1)} MB, page heap ${sample.heap.toFixed(1)} MB`);
+    console.log(`${sample.minute.toFixed(1)} min: ${sample.processes} processes, browser PSS ${sample.pss.toFixed(1)} MB (anonymous ${sample.anon.toFixed(1)}), page heap ${sample.heap.toFixed(1)} MB`);
     if (sample.minute >= MINUTES) break;
     await sleep(30000);
   }
   const first = samples[1] || samples[0];
   const last = samples[samples.length - 1];
   const peakHeap = Math.max(...samples.map((s) => s.heap));
+  const growth = (key) => (((last[key] - first[key]) / first[key]) * 100).toFixed(1);
   console.log(`browser ${browserPath}: PSS ${first.pss.toFixed(1)} MB at ${first.minute.toFixed(1)} min -> ${last.pss.toFixed(1)} MB at ${last.minute.toFixed(1)} min ` +
-    `(${(((last.pss - first.pss) / first.pss) * 100).toFixed(1)} %); page heap peak ${peakHeap.toFixed(1)} MB`);
+    `(${growth('pss')} %); anonymous ${first.anon.toFixed(1)} -> ${last.anon.toFixed(1)} MB (${growth('anon')} %); page heap peak ${peakHeap.toFixed(1)} MB`);
 } finally {
-  await browser?.close().catch(() => {});
+  browser?.close();
   await aria2('aria2.forceShutdown').catch(() => {});
   spawn(WINE, ['taskkill', '/im', 'Larkspan.exe'], { stdio: 'ignore' });
   await sleep(5000);

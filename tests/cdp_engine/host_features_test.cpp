@@ -17,7 +17,7 @@ namespace {
 class HostFeatures : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!browserPresent()) GTEST_SKIP() << "/usr/bin/chromium is not installed";
+    if (testBrowser().empty()) GTEST_SKIP() << "neither chromium-headless-shell nor chromium is installed";
   }
 };
 
@@ -88,7 +88,7 @@ int mainWindowsOf(DWORD a, DWORD b) {
 
 TEST_F(HostFeatures, ThePageTalksToTheProgramOverTheEngine) {
   RunFolder folder({});
-  Program program(folder);
+  Program program(folder, browserEnvironment());
   ASSERT_TRUE(program.waitForCaption(L"Larkspan", 90000)) << "caption " << testing::PrintToString(program.caption());
   PageProbe page;
   ASSERT_TRUE(page.attach("file:///index.html"));
@@ -111,7 +111,7 @@ TEST_F(HostFeatures, ThePageTalksToTheProgramOverTheEngine) {
 
 TEST_F(HostFeatures, ASecondStartWithAMagnetLinkFillsTheRunningProgramsDialog) {
   RunFolder folder({});
-  Program program(folder);
+  Program program(folder, browserEnvironment());
   ASSERT_TRUE(program.waitForCaption(L"Larkspan", 90000));
   PageProbe page;
   ASSERT_TRUE(page.attach("file:///index.html"));
@@ -141,7 +141,7 @@ TEST_F(HostFeatures, TheTorrentChooserIsTheSystemsOpenFileDialog) {
   WriteFile(file, torrent.data(), static_cast<DWORD>(torrent.size()), &written, nullptr);
   CloseHandle(file);
 
-  Program program(folder);
+  Program program(folder, browserEnvironment());
   ASSERT_TRUE(program.waitForCaption(L"Larkspan", 90000));
   PageProbe page;
   ASSERT_TRUE(page.attach("file:///index.html"));

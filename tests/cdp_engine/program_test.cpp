@@ -17,9 +17,10 @@ int browserProcesses() { return browserTree().processes; }
 // The browser's processes for one page, as measured (bench/cdp_engine): the
 // headless shell runs the page's renderer beside its main process; the full
 // browser also a storage service, a renderer of its own UI and, now and then,
-// a spare renderer. A switch change that brings back the extra renderer,
+// a spare renderer and a new-tab page on its way out (4 to 6 seen; 10
+// before). A switch change that brings back the extra renderer,
 // zygotes, the GPU or network process fails here.
-int mostBrowserProcesses(const std::string& browserName) { return browserName == "chromium-headless-shell" ? 2 : 5; }
+int mostBrowserProcesses(const std::string& browserName) { return browserName == "chromium-headless-shell" ? 2 : 6; }
 
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
   const DWORD begin = GetTickCount();

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "base/ansi_text.h"
+#include "base/owned_handle.h"
 #include "forms/runtime.h"
 
 namespace {
@@ -11,37 +13,7 @@ const char kEngineFileName[] = "aria2c.exe";
 const char kEngineOptions[] = " --conf-path=aria2.conf -D";
 const DWORD kInputIdleWaitMs = 1000;
 
-// The one owner of a kernel handle; closes it once.
-class KernelHandle {
- public:
-  explicit KernelHandle(HANDLE handle) : handle_(handle) {}
-  ~KernelHandle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  KernelHandle(const KernelHandle&) = delete;
-  KernelHandle& operator=(const KernelHandle&) = delete;
-
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 }  // namespace
-
-AnsiText lowerAsciiLetters(const AnsiText& text) {
-  AnsiText lowered = text;
-  for (size_t i = 0; i < lowered.size(); ++i) {
-    auto byte = static_cast<unsigned char>(lowered[i]);
-    if (byte >= 0x80) {
-      ++i;  // the trail byte may be 0x41-0x5A: it is not a letter here
-    } else if (byte >= 'A' && byte <= 'Z') {
-      lowered[i] = static_cast<char>(byte - 'A' + 'a');
-    }
-  }
-  return lowered;
-}
 
 bool isProcessRunning(const AnsiText& name, bool exact) {
   KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPALL, 0));

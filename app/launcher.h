@@ -16,11 +16,6 @@
 // be taken.
 bool isProcessRunning(const AnsiText& name, bool exact);
 
-// `text` with the bytes of A-Z made a-z. Every byte of 0x80 or above leads a
-// double-byte character of code page 936 and is copied together with the byte
-// after it, so a trail byte that happens to be a capital's code stays as it is.
-AnsiText lowerAsciiLetters(const AnsiText& text);
-
 // First step of the start-up sequence: starts the engine from the run
 // directory unless one runs already. Nothing is reported; every failure just
 // leaves the page without an engine.

@@ -36,6 +36,8 @@ AnsiText utf8ToAnsi(const char* string);
 
 // A converted text as the W functions take it.
 inline const wchar_t* wideChars(const ByteArray& wide) { return reinterpret_cast<const wchar_t*>(wide.data()); }
+// The same, or null for an empty array: the engine takes null as "no text".
+inline const wchar_t* wideCharsOrNull(const ByteArray& wide) { return wide.empty() ? nullptr : wideChars(wide); }
 
 // A text written in this program's sources (UTF-8) as the program's own
 // code-page-936 text: gbk("制作种子").

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/owned_handle.h"
 #include "forms/form.h"
 
 namespace forms {
@@ -40,10 +41,8 @@ AnsiText runDirectory() {
 
 bool fileExists(const AnsiText& path) {
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(wideChars(toWide(path)), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return true;
+  FindHandle search(FindFirstFileW(wideChars(toWide(path)), &found));
+  return search.valid();
 }
 
 void registerExitRoutine(void (*routine)()) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/globals.h"
+#include "base/ansi_text.h"
 #include "resources/callback_thunk.h"
 #include "resources/pack_store.h"
 
@@ -14,21 +15,14 @@ namespace {
 constexpr char kPageName[] = "file:\\\\index.html";  // file:\\index.html
 constexpr char kPageMember[] = "index.html";
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool isLeadByte936(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
 // Whether `path` holds the page's name, letter case ignored. The search steps
 // over double-byte characters of code page 936 as units, so a trail byte is
 // never taken for the start of the name.
 bool holdsPageName(const AnsiText& path) {
   const size_t nameLength = sizeof kPageName - 1;
-  size_t at = 0;
-  while (at + nameLength <= path.size()) {
-    bool equal = true;
-    for (size_t i = 0; i < nameLength && equal; ++i) equal = lowerAscii(path[at + i]) == lowerAscii(kPageName[i]);
-    if (equal) return true;
-    at += (isLeadByte936(static_cast<unsigned char>(path[at])) && at + 1 < path.size()) ? 2 : 1;
+  const AnsiText lowered = lowerAsciiLetters(path);  // kPageName is lower case
+  for (size_t at = 0; at + nameLength <= lowered.size(); at += characterLength(lowered, at)) {
+    if (lowered.compare(at, nameLength, kPageName) == 0) return true;
   }
   return false;
 }

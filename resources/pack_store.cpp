@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "base/ansi_text.h"
+
 namespace {
 
 constexpr uint8_t kMagic[8] = {'w', 'k', 'e', '_', 'r', 'e', 's', 0};
@@ -30,8 +32,6 @@ int32_t readInt32(const uint8_t* at) {
   std::memcpy(&value, at, sizeof value);
   return value;
 }
-
-bool isGbkLeadByte(uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
 
 uint8_t* allocateVirtual(size_t size, void*) {
   return static_cast<uint8_t*>(VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
@@ -158,19 +158,9 @@ AnsiText PackStore::memberName(int32_t index) const {
 AnsiText PackStore::memberFileName(int32_t index) const {
   if (!isValidIndex(index)) return {};
   const AnsiText& name = members_[index - 1].name;
-  // Walk forward so that a double-byte character whose trail byte equals
-  // '\\' is stepped over as a whole.
-  size_t afterLastBackslash = 0;
-  for (size_t at = 0; at < name.size();) {
-    const auto byte = static_cast<uint8_t>(name[at]);
-    if (isGbkLeadByte(byte) && at + 1 < name.size()) {
-      at += 2;
-    } else {
-      ++at;
-      if (byte == '\\') afterLastBackslash = at;
-    }
-  }
-  return name.substr(afterLastBackslash);
+  // A double-byte character whose trail byte equals '\\' is not a separator.
+  const size_t separator = lastSeparator(name);
+  return separator == AnsiText::npos ? name : name.substr(separator + 1);
 }
 
 ByteArray PackStore::memberSample(int32_t index) const {

@@ -2,25 +2,13 @@
 
 #include <windows.h>
 
+#include "base/owned_handle.h"
+
 namespace {
 
 bool isDotEntry(const wchar_t* name) {
   return (name[0] == L'.' && name[1] == 0) || (name[0] == L'.' && name[1] == L'.' && name[2] == 0);
 }
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 std::wstring childPath(const std::wstring& folder, const std::wstring& name) {
   std::wstring path = folder;
@@ -41,7 +29,7 @@ WalkResult listInto(const std::wstring& folder, FolderStack& stack, std::vector<
                     const std::atomic<bool>* cancel) {
   WIN32_FIND_DATAW found;
   FindHandle listing(FindFirstFileW(longPathForm(childPath(folder, L"*")).c_str(), &found));
-  if (listing.get() == INVALID_HANDLE_VALUE) {
+  if (!listing.valid()) {
     // A folder without even "." and ".." (a drive's root) is empty; anything
     // else means files we cannot see.
     return GetLastError() == ERROR_FILE_NOT_FOUND ? WalkResult::complete : WalkResult::incomplete;

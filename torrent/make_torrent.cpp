@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 
+#include "base/ansi_text.h"
 #include "torrent/atom.h"
 #include "torrent/folder_walk.h"
 #include "torrent/piece_hasher.h"
@@ -13,23 +14,6 @@
 #include "torrent/torrent_output.h"
 
 namespace {
-
-// In code page 936 a byte 0x81..0xFE starts a two-byte character whose second
-// byte may be 0x5C, the same byte as "\" (as in "運" or "錦"): scan by character.
-bool isLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
-// Offset of the last "\" that is a character of its own, or npos.
-size_t lastSeparator(const AnsiText& path) {
-  size_t found = AnsiText::npos;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (isLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-      ++i;
-    } else if (path[i] == '\\') {
-      found = i;
-    }
-  }
-  return found;
-}
 
 std::wstring asWide(const AnsiText& text) { return std::wstring(wideChars(toWide(text))); }
 
@@ -151,19 +135,6 @@ void splitFileName(const AnsiText& path, AnsiText& baseName, AnsiText& extension
 bool endsWithSeparator(const AnsiText& path) {
   size_t separator = lastSeparator(path);
   return separator != AnsiText::npos && separator + 1 == path.size();
-}
-
-std::vector<AnsiText> splitText(const AnsiText& text, char separator) {
-  std::vector<AnsiText> items;
-  size_t start = 0;
-  for (;;) {
-    size_t at = text.find(separator, start);
-    if (at == AnsiText::npos) break;
-    items.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  items.push_back(text.substr(start));
-  return items;
 }
 
 AnsiText makeTorrentMessage(int status) {

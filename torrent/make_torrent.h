@@ -65,10 +65,6 @@ AnsiText lastComponent(const AnsiText& path);
 // double-byte character).
 bool endsWithSeparator(const AnsiText& path);
 
-// The items between separators: n separators give n + 1 items, empty items
-// included, nothing trimmed.
-std::vector<AnsiText> splitText(const AnsiText& text, char separator);
-
 // The torrent window's message for a status (code page 936); empty for an
 // unknown status.
 AnsiText makeTorrentMessage(int status);

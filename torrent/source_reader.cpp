@@ -4,21 +4,9 @@
 
 #include <algorithm>
 
+#include "base/owned_handle.h"
+
 namespace {
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 bool cancelled(const MakeObserver* observer) { return observer && observer->cancelled(); }
 
@@ -26,9 +14,9 @@ bool cancelled(const MakeObserver* observer) { return observer && observer->canc
 HashResult streamFile(CGetSHA1& hasher, const std::wstring& path, int64_t expectedSize, const MakeObserver* observer) {
   if (cancelled(observer)) return HashResult::cancelled;
   if (observer) observer->report(hasher.hashedBytes(), hasher.totalBytes(), path);
-  FileHandle file(CreateFileW(longPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return HashResult::failed;
+  KernelHandle file(CreateFileW(longPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.valid()) return HashResult::failed;
 
   int64_t remaining = expectedSize;
   bool endSeen = false;

@@ -4,27 +4,11 @@
 
 #include <atomic>
 
+#include "base/owned_handle.h"
+
 namespace {
 
 std::atomic<int64_t> writeLimitForTesting{-1};
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() { close(); }
-  HANDLE get() const { return handle_; }
-  bool close() {
-    if (handle_ == INVALID_HANDLE_VALUE) return true;
-    bool closed = CloseHandle(handle_) != 0;
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 bool writeAll(HANDLE file, const ByteArray& bytes) {
   DWORD toWrite = static_cast<DWORD>(bytes.size());
@@ -48,10 +32,9 @@ bool writeFileReplacing(const std::wstring& folder, const std::wstring& fileName
 
   bool written = false;
   {
-    FileHandle file(
+    KernelHandle file(
         CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    written = file.get() != INVALID_HANDLE_VALUE && writeAll(file.get(), bytes) && FlushFileBuffers(file.get()) &&
-              file.close();
+    written = file.valid() && writeAll(file.get(), bytes) && FlushFileBuffers(file.get()) && file.close();
   }
   std::wstring finalPath = folder + fileName;
   if (written && MoveFileExW(temporary, finalPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -104,8 +104,7 @@ void BrowserView::setOnWillMediaLoad(EngineRoutine h, intptr_t p) { setEventCall
 
 void BrowserView::showDevtools(EngineRoutine handler, const ByteArray& path, intptr_t parameter) {
   EngineRoutine adapter = replaceAdapter(kShowDevtools, handler, eventCallback(kShowDevtools).wordCount);
-  const wchar_t* widePath = path.empty() ? nullptr : reinterpret_cast<const wchar_t*>(path.data());
-  wkeShowDevtools(view_, widePath, adapter, parameter);
+  wkeShowDevtools(view_, wideCharsOrNull(path), adapter, parameter);
 }
 
 void BrowserView::showDevtoolsText(EngineRoutine handler, const AnsiText& path, intptr_t parameter) {

@@ -24,9 +24,6 @@ struct ConvertedText {
 ConvertedWide wideText(const AnsiText& text) { return {toWide(text)}; }
 ConvertedText utf8Text(const AnsiText& text) { return {toUtf8(text)}; }
 
-const wchar_t* wideBytes(const ByteArray& wide) {
-  return wide.empty() ? nullptr : reinterpret_cast<const wchar_t*>(wide.data());
-}
 const void* byteData(const ByteArray& bytes) { return bytes.empty() ? nullptr : bytes.data(); }
 int byteCount(const ByteArray& bytes) { return static_cast<int>(bytes.size()); }
 

@@ -14,7 +14,7 @@
 //   text.c_str()         an AnsiText's bytes as they are (ASCII or UTF-8)
 //   utf8Text(text)       toUtf8(text): code page 936 converted to UTF-8
 //   wideText(text)       toWide(text): code page 936 converted to UTF-16
-//   wideBytes(bytes)     UTF-16 the caller made, with its zero unit; null when empty
+//   wideCharsOrNull(bytes)  UTF-16 the caller made, with its zero unit; null when empty
 //   engineBool(flag)     0 or 1
 // Result forms:
 //   textResult           the engine's bytes, unchanged; null gives ""
@@ -65,13 +65,13 @@
   X(void, wake, (), , wkeWake(view_))                                                                    \
   X(bool, isAwake, (), , wkeIsAwake(view_))                                                              \
   X(void, setUserAgent, (const AnsiText& agent), , wkeSetUserAgentW(view_, wideText(agent)))             \
-  X(void, setUserAgentW, (const ByteArray& agent), , wkeSetUserAgentW(view_, wideBytes(agent)))          \
+  X(void, setUserAgentW, (const ByteArray& agent), , wkeSetUserAgentW(view_, wideCharsOrNull(agent)))    \
   X(AnsiText, getUserAgent, (), textResult, wkeGetUserAgent(view_))                                      \
-  X(void, loadW, (const ByteArray& target), , wkeLoadW(view_, wideBytes(target)))                        \
+  X(void, loadW, (const ByteArray& target), , wkeLoadW(view_, wideCharsOrNull(target)))                  \
   X(void, load, (const AnsiText& target), , wkeLoadW(view_, wideText(target)))                           \
-  X(void, loadURLW, (const ByteArray& url), , wkeLoadURLW(view_, wideBytes(url)))                        \
+  X(void, loadURLW, (const ByteArray& url), , wkeLoadURLW(view_, wideCharsOrNull(url)))                  \
   X(void, loadURL, (const AnsiText& url), , wkeLoadURLW(view_, wideText(url)))                           \
-  X(void, loadHTMLW, (const ByteArray& html), , wkeLoadHTMLW(view_, wideBytes(html)))                    \
+  X(void, loadHTMLW, (const ByteArray& html), , wkeLoadHTMLW(view_, wideCharsOrNull(html)))              \
   X(void, loadHTML, (const AnsiText& html), , wkeLoadHTMLW(view_, wideText(html)))                       \
   X(void, loadHtmlWithBaseUrl, (const AnsiText& html, const AnsiText& baseUrl), ,                        \
     wkeLoadHtmlWithBaseUrl(view_, utf8Text(html), utf8Text(baseUrl)))                                    \
@@ -83,7 +83,7 @@
 #define LK_VIEW_OPERATIONS_AFTER_LOAD_FILE(X, H)                                                                       \
   /* the data's length in bytes follows its address; empty data passes null and 0 */                                   \
   X(void, postURLW, (const ByteArray& url, const ByteArray& data), ,                                                   \
-    wkePostURLW(view_, wideBytes(url), byteData(data), byteCount(data)))                                               \
+    wkePostURLW(view_, wideCharsOrNull(url), byteData(data), byteCount(data)))                                         \
   X(void, postURL, (const AnsiText& url, const ByteArray& data), ,                                                     \
     wkePostURLW(view_, wideText(url), byteData(data), byteCount(data)))                                                \
   X(AnsiText, getURLUtf8, (), textResult, wkeGetURL(view_))                                                            \
@@ -120,17 +120,18 @@
     wkeSetCookie(view_, url.c_str(), cookie.c_str()))                                                                  \
   X(void, setCookieEnabled, (bool enable), , wkeSetCookieEnabled(view_, engineBool(enable)))                           \
   X(bool, isCookieEnabled, (), , wkeIsCookieEnabled(view_))                                                            \
-  X(void, setCookieJarPathW, (const ByteArray& path), , wkeSetCookieJarPath(view_, wideBytes(path)))                   \
+  X(void, setCookieJarPathW, (const ByteArray& path), , wkeSetCookieJarPath(view_, wideCharsOrNull(path)))             \
   X(void, setCookieJarPath, (const AnsiText& path), , wkeSetCookieJarPath(view_, wideText(path)))                      \
-  X(void, setCookieJarFullPathW, (const ByteArray& path), , wkeSetCookieJarFullPath(view_, wideBytes(path)))           \
+  X(void, setCookieJarFullPathW, (const ByteArray& path), , wkeSetCookieJarFullPath(view_, wideCharsOrNull(path)))     \
   X(void, setCookieJarFullPath, (const AnsiText& path), , wkeSetCookieJarFullPath(view_, wideText(path)))              \
-  X(void, setLocalStorageFullPathW, (const ByteArray& path), , wkeSetLocalStorageFullPath(view_, wideBytes(path)))     \
+  X(void, setLocalStorageFullPathW, (const ByteArray& path), ,                                                         \
+    wkeSetLocalStorageFullPath(view_, wideCharsOrNull(path)))                                                          \
   X(void, setLocalStorageFullPath, (const AnsiText& path), , wkeSetLocalStorageFullPath(view_, wideText(path)))        \
   X(void, setMediaVolume, (float volume), , wkeSetMediaVolume(view_, volume))                                          \
   X(float, getMediaVolume, (), , wkeGetMediaVolume(view_))                                                             \
   X(void, setFocus, (), , wkeSetFocus(view_))                                                                          \
   X(void, killFocus, (), , wkeKillFocus(view_))                                                                        \
-  X(int64_t, runJSW, (const ByteArray& script), , wkeRunJSW(view_, wideBytes(script)))                                 \
+  X(int64_t, runJSW, (const ByteArray& script), , wkeRunJSW(view_, wideCharsOrNull(script)))                           \
   X(int64_t, runJS, (const AnsiText& script), , wkeRunJSW(view_, wideText(script)))                                    \
   X(int64_t, runJSUtf8, (const AnsiText& script), , wkeRunJS(view_, script.c_str()))                                   \
   X(int64_t, runJsByFrameUtf8, (intptr_t frame, const AnsiText& script, bool flag LK_OPTIONAL(false)), ,               \
@@ -161,7 +162,7 @@
      float floatValue LK_OPTIONAL(0.0f)),                                                                              \
     , wkeSetDeviceParameter(view_, name.c_str(), value.c_str(), intValue, floatValue))                                 \
   X(void, addPluginDirectory, (const AnsiText& path), , wkeAddPluginDirectory(view_, wideText(path)))                  \
-  X(void, addPluginDirectoryW, (const ByteArray& path), , wkeAddPluginDirectory(view_, wideBytes(path)))               \
+  X(void, addPluginDirectoryW, (const ByteArray& path), , wkeAddPluginDirectory(view_, wideCharsOrNull(path)))         \
   X(intptr_t, getGlobalExecByFrame, (intptr_t frame), , wkeGetGlobalExecByFrame(view_, frame))                         \
   X(void, insertCSSByFrame, (intptr_t frame, const AnsiText& css), , wkeInsertCSSByFrame(view_, frame, utf8Text(css))) \
   X(void, setResourceGc, (int value), , wkeSetResourceGc(view_, value))                                                \

@@ -1,6 +1,7 @@
-// isProcessRunning's name comparison: only A-Z fold, and a double-byte
-// character of code page 936 is never split, even when its trail byte is a
-// capital letter's code (0x8141 is U+4E04, its trail byte is 'A').
+// isProcessRunning's name comparison against a running process: only A-Z
+// fold, and a double-byte character of code page 936 is never split, even
+// when its trail byte is a capital letter's code (0x8141 is U+4E04, its trail
+// byte is 'A').
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,40 +12,6 @@
 using namespace test_support;
 
 namespace {
-
-struct Folding {
-  AnsiText text;
-  AnsiText lowered;
-};
-
-TEST(LowerAsciiLetters, FoldsOnlyAsciiCapitals) {
-  const Folding table[] = {
-      {"ARIA2C.EXE", "aria2c.exe"},
-      {"aRiA2c.ExE", "aria2c.exe"},
-      {"@[`{", "@[`{"},  // the neighbours of A-Z and a-z
-      {"", ""},
-      {"\x81"
-       "A"
-       "B.EXE",
-       "\x81"
-       "A"
-       "b.exe"},  // trail byte 'A' stays
-      {"\xC4\xE3"
-       "A",
-       "\xC4\xE3"
-       "a"},  // a common character, then a letter
-      {"X\x81"
-       "Z\x81"
-       "ZZ",
-       "x\x81"
-       "Z\x81"
-       "Zz"},
-      {"AB\x81", "ab\x81"},  // a lead byte cut short at the end
-  };
-  for (const Folding& row : table) {
-    EXPECT_EQ(lowerAsciiLetters(row.text), row.lowered) << "for \"" << row.text << "\"";
-  }
-}
 
 // A running fake engine named 下载<U+4E04>Q.exe, asked for by variants of its name.
 struct Query {

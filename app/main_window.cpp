@@ -1,20 +1,14 @@
 #include "app/main_window.h"
 
-#include "app/startup.h"
 #include "app/about_window.h"
+#include "app/startup.h"
 #include "app/torrent_seeding.h"
 #include "desktop/associations.h"
 #include "desktop/desktop.h"
 #include "torrent/torrent_window.h"
 
-namespace {
-MainWindow* theMainWindow = nullptr;
-}
-
 MainWindow::MainWindow()
     : Form({.caption = "", .x = 50, .y = 50, .width = 833, .height = 546, .style = WS_OVERLAPPEDWINDOW}) {}
-
-MainWindow* MainWindow::current() { return theMainWindow; }
 
 std::vector<forms::Menu> MainWindow::menus() {
   return {
@@ -28,16 +22,10 @@ std::vector<forms::Menu> MainWindow::menus() {
   };
 }
 
-void MainWindow::onCreated() {
-  theMainWindow = this;
-  onMainWindowCreated();
-}
+void MainWindow::onCreated() { onMainWindowCreated(*this); }
 
 bool MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   return desktop::handleMainWindowMessage(handle(), message, wParam, lParam, result);
 }
 
-void MainWindow::onClosing() {
-  onMainWindowClosing();
-  theMainWindow = nullptr;
-}
+void MainWindow::onClosing() { onMainWindowClosing(); }

@@ -8,8 +8,6 @@
 class MainWindow : public forms::Form {
  public:
   MainWindow();
-  // The one main window while it exists, for the title handler.
-  static MainWindow* current();
 
  protected:
   std::vector<forms::Menu> menus() override;

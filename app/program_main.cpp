@@ -3,9 +3,9 @@
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "forms/runtime.h"
-#include "resources/callback_thunk.h"
 #include "resources/pack_store.h"
 #include "webview/browser_view.h"
+#include "webview/fs_hooks.h"
 
 BrowserView* theBrowserView = nullptr;
 PackStore* thePackStore = nullptr;
@@ -15,6 +15,7 @@ int32_t programMain() {
   theBrowserView = new BrowserView();
   thePackStore = new PackStore();
   theFsHookTable = new FsHookTable();
+  connectFileSystemHooks(thePackStore, theFsHookTable);
   forms::registerExitRoutine(releaseGlobals);
 
   MainWindow mainWindow;
@@ -24,6 +25,7 @@ int32_t programMain() {
 }
 
 void releaseGlobals() {
+  connectFileSystemHooks(nullptr, nullptr);
   if (theBrowserView) {
     theBrowserView->release();
     delete theBrowserView;

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 
-#include "webview/engine_api.h"
+#include "forms/form.h"
+#include "webview/engine_types.h"
 
-// The start-up sequence; each step runs whatever the outcome of the one before.
-void onMainWindowCreated();
+// The start-up sequence on the just-created main window; each step runs
+// whatever the outcome of the one before. The window's caption follows the
+// page title from then until onMainWindowClosing.
+void onMainWindowCreated(forms::Form& window);
 // Destroys the view and stops the web-view engine before the window is gone.
 void onMainWindowClosing();
 // The engine's title-changed event: the page title becomes the window caption.

@@ -1,10 +1,10 @@
 // How the program and the engine call each other: exported by name, and on
-// 32-bit x86 with the caller-cleans convention in both directions.
+// 32-bit x86 with the caller-cleans convention in both directions. The
+// convention and the interface's types are the program's own
+// (webview/engine_types.h).
 #pragma once
 
-#if defined(__i386__)
-#define CDP_API __cdecl
-#else
-#define CDP_API
-#endif
+#include "webview/engine_types.h"
+
+#define CDP_API ENGINE_API
 #define CDP_EXPORT extern "C" __declspec(dllexport)

@@ -46,13 +46,6 @@ std::string editorCommand(const char* command) {
 
 }  // namespace
 
-struct EngineRect {
-  int x;
-  int y;
-  int width;
-  int height;
-};
-
 // ---- engine start and stop ----
 
 CDP_EXPORT bool CDP_API wkeIsInitialize() { return engine().initialised; }

@@ -31,3 +31,7 @@ void* CallbackThunk(void* target, int wordCount) {
   FlushInstructionCache(GetCurrentProcess(), code, size);
   return code;
 }
+
+void releaseCallbackThunk(void* adapter) {
+  if (adapter != nullptr) VirtualFree(adapter, 0, MEM_RELEASE);
+}

@@ -12,15 +12,13 @@
 //   12-byte stub that jumps to the routine, whatever n is. Making it a real
 //   block of memory (rather than handing the routine's own address to the
 //   engine) keeps ownership identical in both builds: every adapter is made
-//   here and released by its owner with VirtualFree(adapter, 0, MEM_RELEASE).
+//   here and released by its owner with releaseCallbackThunk.
 //
 // The code is written into read-write memory which is then switched to
 // execute-read, so no adapter is ever writable and executable at once.
 #pragma once
 
-// The file-system hooks and their table are declared beside the adapters
-// they are registered through.
-#include "resources/fs_hooks.h"
+#include <cstddef>
 
 // A new adapter for `target`, which takes `wordCount` argument words, or null
 // when the memory cannot be had (or the count is negative).
@@ -28,3 +26,7 @@ void* CallbackThunk(void* target, int wordCount);
 
 // The adapter's size in bytes for `wordCount` words in this build.
 size_t callbackThunkSize(int wordCount);
+
+// Frees an adapter made by CallbackThunk; null is ignored. The engine must
+// have let go of it first: a call through a freed adapter crashes.
+void releaseCallbackThunk(void* adapter);

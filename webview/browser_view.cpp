@@ -93,7 +93,7 @@ void BrowserView::destroy() {
 }
 
 EngineRoutine BrowserView::replaceAdapter(const char* key, EngineRoutine handler, int wordCount) {
-  if (void* old = keyValue<void*>(view_, key)) VirtualFree(old, 0, MEM_RELEASE);
+  releaseCallbackThunk(keyValue<void*>(view_, key));
   EngineRoutine adapter = CallbackThunk(handler, wordCount);
   setKeyValue(view_, key, adapter);
   return adapter;

@@ -28,25 +28,7 @@
 
 #include <cstdint>
 
-#if defined(__i386__)
-#define ENGINE_API __cdecl
-#define ENGINE_CALLBACK __stdcall
-#else
-#define ENGINE_API
-#define ENGINE_CALLBACK
-#endif
-
-using EngineView = intptr_t;    // 0 when there is no view
-using EngineString = intptr_t;  // resolved with wkeGetStringW
-using EngineRoutine = void*;    // an adapter the engine may call
-
-// A rectangle as the engine answers it (the caret's), in client coordinates.
-struct EngineRect {
-  int x;
-  int y;
-  int width;
-  int height;
-};
+#include "webview/engine_types.h"
 
 // A registration of an event callback: (view, routine, parameter). Passing a
 // null routine and parameter 0 withdraws the registration.

@@ -64,7 +64,7 @@ void BrowserView::unregisterAllCallbacks() {
     if (adapter == nullptr) continue;
     // The engine lets go of the adapter before its memory goes.
     if (event.registration != nullptr) event.registration(view_, nullptr, 0);
-    VirtualFree(adapter, 0, MEM_RELEASE);
+    releaseCallbackThunk(adapter);
     wkeSetUserKeyValue(view_, event.key, 0);
   }
 }

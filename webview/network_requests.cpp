@@ -35,9 +35,8 @@ int BrowserView::netStartUrlRequest(intptr_t request, intptr_t parameter, Engine
   const EngineRoutine routines[kRequestRoutineCount] = {willRedirect, didReceiveResponse, didReceiveData, didFail,
                                                         didFinishLoading};
   // The previous request's adapters go first: a view keeps one request's.
-  for (const RequestRoutine& entry : kRequestRoutines) {
-    if (void* old = reinterpret_cast<void*>(wkeGetUserKeyValue(view_, entry.key))) VirtualFree(old, 0, MEM_RELEASE);
-  }
+  for (const RequestRoutine& entry : kRequestRoutines)
+    releaseCallbackThunk(reinterpret_cast<void*>(wkeGetUserKeyValue(view_, entry.key)));
   // One word per routine (an adapter's address or 0); the engine copies the
   // block during the call, the adapters stay with the view.
   EngineRoutine block[kRequestRoutineCount] = {};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/main_window.h"
+#include "forms/form.h"
 #include "app/program_main.h"
 #include "bridge/bridge.h"
 #include "tests/bridge/bridge_test_support.h"
@@ -53,14 +53,14 @@ struct MenuSeen {
 
 // Starts the program in this process, runs `act` on its main window, and
 // returns when the message loop has ended and the exit routines have run.
-int runProgram(std::function<void(MainWindow&)> act) {
+int runProgram(std::function<void(HWND)> act) {
   during = [act] {
-    MainWindow* window = MainWindow::current();
+    HWND window = forms::Form::activeProgramWindow();
     if (!window) {
       PostQuitMessage(99);
       return;
     }
-    act(*window);
+    act(window);
   };
   SetTimer(nullptr, 0, 50, onTimer);
   int result = programMain();
@@ -72,10 +72,10 @@ UINT commandOf(HMENU bar, int menu, int item) { return GetMenuItemID(GetSubMenu(
 
 TEST(MainWindowShell, PlaceSizeMenusAndExitByMenu) {
   MenuSeen seen;
-  bool globalsMadeInOrder = false;
-  int result = runProgram([&](MainWindow& window) {
-    globalsMadeInOrder = theBrowserView && thePackStore && theFsHookTable;
-    HWND handle = window.handle();
+  bool globalsMade = false;
+  int result = runProgram([&](HWND window) {
+    globalsMade = theBrowserView && thePackStore && theFsHookTable;
+    HWND handle = window;
     GetWindowRect(handle, &seen.place);
     HMENU bar = GetMenu(handle);
     for (int i = 0; i < GetMenuItemCount(bar); ++i) seen.bar.push_back(menuText(bar, i));
@@ -85,14 +85,14 @@ TEST(MainWindowShell, PlaceSizeMenusAndExitByMenu) {
     PostMessageW(handle, WM_COMMAND, commandOf(bar, 0, 4), 0);  // 退出
   });
   EXPECT_EQ(result, 0);
-  EXPECT_TRUE(globalsMadeInOrder);
+  EXPECT_TRUE(globalsMade);
   EXPECT_EQ(seen.place.left, 50);
   EXPECT_EQ(seen.place.top, 50);
   EXPECT_EQ(seen.place.right - seen.place.left, 833);
   EXPECT_EQ(seen.place.bottom - seen.place.top, 546);
   EXPECT_EQ(seen.bar, (std::vector<std::wstring>{L"程序", L"帮助"}));
   EXPECT_EQ(seen.program, (std::vector<std::wstring>{L"新建下载", L"制作种子", L"关联磁力链接和种子文件",
-                                                    L"取消磁力链接和种子文件关联", L"退出"}));
+                                                     L"取消磁力链接和种子文件关联", L"退出"}));
   EXPECT_EQ(seen.help, (std::vector<std::wstring>{L"关于"}));
   // releaseGlobals ran as the exit routine.
   EXPECT_EQ(theBrowserView, nullptr);
@@ -105,17 +105,17 @@ TEST(MainWindowShell, PlaceSizeMenusAndExitByMenu) {
 TEST(MainWindowShell, NewDownloadAsksThePageForItsDialogAndClosingTheFrameEnds) {
   bool aliveAfterNewDownload = false;
   bool asked = false;
-  int result = runProgram([&](MainWindow& window) {
-    HWND handle = window.handle();
+  int result = runProgram([&](HWND handle) {
     std::vector<std::string> scripts;
     bridge::setScriptSink([&scripts](const std::string& script) { scripts.push_back(script); });
     SendMessageW(handle, WM_COMMAND, commandOf(GetMenu(handle), 0, 0), 0);  // 新建下载
-    aliveAfterNewDownload = IsWindow(handle) && IsWindowEnabled(handle) && MainWindow::current() == &window;
+    aliveAfterNewDownload = IsWindow(handle) && IsWindowEnabled(handle) && forms::Form::activeProgramWindow() == handle;
     // The page says it is ready: the held event goes out.
     bridge::acceptNavigation(bridgetest::messageUrl(1, "ready"), bridge::kPageUrl);
     bridge::handlePendingMessages();
     for (const std::string& script : scripts)
-      asked = asked || bridgetest::receivedBy(script) == bridge::Json{{"event", "newDownload"}, {"data", bridge::Json::object()}};
+      asked = asked || bridgetest::receivedBy(script) ==
+                           bridge::Json{{"event", "newDownload"}, {"data", bridge::Json::object()}};
     bridge::setScriptSink(nullptr);
     PostMessageW(handle, WM_CLOSE, 0, 0);
   });
@@ -131,8 +131,7 @@ TEST(MainWindowShell, TabReachesThePageOnce) {
   StandIn engine;
   ASSERT_TRUE(engine.loaded());
   size_t tabs = 99, letters = 99;
-  int result = runProgram([&](MainWindow& window) {
-    HWND handle = window.handle();
+  int result = runProgram([&](HWND handle) {
     SetFocus(handle);
     engine.clearCalls();
     PostMessageW(handle, WM_KEYDOWN, VK_TAB, 1);

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "resources/callback_thunk.h"
 #include "resources/pack_store.h"
 #include "resources/program_pack.h"
 #include "tests/pack_store/pack_builder.h"
 #include "tests/standin/standin_client.h"
+#include "webview/fs_hooks.h"
 
 namespace {
 
@@ -22,20 +21,24 @@ const ByteArray kPage = patternBytes(5000, 3);
 class FsHooks : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    thePackStore = new PackStore();
+    store = new PackStore();
     ByteArray pack = buildPack({{"notes.txt", patternBytes(40, 9)}, {"index.html", kPage}});
-    ASSERT_TRUE(thePackStore->loadPack(pack));
-    ASSERT_EQ(thePackStore->storeIdentifier(), 0xFFFF);
+    ASSERT_TRUE(store->loadPack(pack));
+    ASSERT_EQ(store->storeIdentifier(), 0xFFFF);
+    connectFileSystemHooks(store, nullptr);
   }
   static void TearDownTestSuite() {
-    delete thePackStore;
-    thePackStore = nullptr;
+    connectFileSystemHooks(nullptr, nullptr);
+    delete store;
+    store = nullptr;
   }
   void SetUp() override { fsClose(pageHandle()); }  // position back to 0
 
   static intptr_t open(const std::string& path) { return fsOpen(reinterpret_cast<intptr_t>(path.c_str())); }
   static intptr_t pageHandle() { return open("file:\\\\index.html"); }
   static intptr_t position(intptr_t handle) { return fsSeek(handle, 0, 1); }
+
+  static inline PackStore* store = nullptr;
 };
 
 // The store's handle for member 2, as fsOpen hands it out: 32 bits,
@@ -125,19 +128,18 @@ TEST_F(FsHooks, ReadsThePageWholeAndNeverPastItsEnd) {
 }
 
 TEST_F(FsHooks, ReadOfTheProgramsOwnPageIsByteExact) {
-  PackStore store;
-  ASSERT_TRUE(store.loadPack(programPack()));
-  PackStore* saved = thePackStore;
-  thePackStore = &store;
+  PackStore program;
+  ASSERT_TRUE(program.loadPack(programPack()));
+  connectFileSystemHooks(&program, nullptr);
   intptr_t page = pageHandle();
   const intptr_t size = fsSize(page);
   ASSERT_GT(size, 0);
-  ByteArray expected = store.memberData("index.html");
+  ByteArray expected = program.memberData("index.html");
   std::vector<char> buffer(static_cast<size_t>(size));
   EXPECT_EQ(fsRead(page, reinterpret_cast<intptr_t>(buffer.data()), size), size);
   EXPECT_EQ(std::memcmp(buffer.data(), expected.data(), expected.size()), 0);
   fsClose(page);
-  thePackStore = saved;
+  connectFileSystemHooks(store, nullptr);
 }
 
 TEST_F(FsHooks, AllOnesHandleIsAStoreHandleThatNamesNoMember) {
@@ -192,9 +194,13 @@ TEST_F(FsHooks, OperatingSystemFallBacksOnARealFile) {
 TEST_F(FsHooks, RegisteredOnceThroughAdaptersTheEngineCanCall) {
   StandIn engine;
   ASSERT_TRUE(engine.loaded());
-  FsHookTable table;
-  theFsHookTable = &table;
   engine.clearCalls();
+  // Without a table to fill nothing is made and the engine is told nothing.
+  EXPECT_FALSE(registerFileSystemHooks(fsOpen, fsClose, fsSize, fsRead, fsSeek));
+  EXPECT_TRUE(engine.callsOf("wkeSetFileSystem").empty());
+
+  FsHookTable table;
+  connectFileSystemHooks(store, &table);
 
   ASSERT_TRUE(registerFileSystemHooks(fsOpen, fsClose, fsSize, fsRead, fsSeek));
   const std::vector<intptr_t> registered = {
@@ -225,7 +231,7 @@ TEST_F(FsHooks, RegisteredOnceThroughAdaptersTheEngineCanCall) {
   EXPECT_EQ(std::memcmp(buffer, kPage.data() + 8, 4), 0);
   reinterpret_cast<Engine1>(table.close)(handle);
   EXPECT_EQ(position(handle), 0);
-  theFsHookTable = nullptr;
+  connectFileSystemHooks(store, nullptr);
 }
 
 }  // namespace

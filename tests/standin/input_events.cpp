@@ -31,14 +31,7 @@ std::string focusAndCapture() {
   return text;
 }
 
-struct CaretRect {
-  int x;
-  int y;
-  int width;
-  int height;
-};
-
-CaretRect caret = {24, 40, 1, 28};  // where the stand-in's title line starts
+EngineRect caret = {24, 40, 1, 28};  // where the stand-in's title line starts
 
 }  // namespace
 
@@ -102,7 +95,7 @@ STANDIN_EXPORT void STANDIN_API wkeSetFocus(intptr_t view) { record("wkeSetFocus
 
 STANDIN_EXPORT void STANDIN_API wkeKillFocus(intptr_t view) { record("wkeKillFocus", {view}); }
 
-STANDIN_EXPORT CaretRect STANDIN_API wkeGetCaretRect(intptr_t view) {
+STANDIN_EXPORT EngineRect STANDIN_API wkeGetCaretRect(intptr_t view) {
   record("wkeGetCaretRect", {view});
   return caret;
 }

@@ -14,11 +14,10 @@
 #include <map>
 #include <string>
 
-#if defined(__i386__)
-#define STANDIN_API __cdecl
-#else
-#define STANDIN_API
-#endif
+#include "webview/engine_types.h"
+
+// Exports take the engine's convention, and its types, from the program's side.
+#define STANDIN_API ENGINE_API
 #define STANDIN_EXPORT extern "C" __declspec(dllexport)
 
 namespace standin {

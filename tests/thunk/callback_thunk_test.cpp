@@ -1,6 +1,6 @@
 // CallbackThunk in this build: the adapter reaches its routine with every
 // word in order and hands the whole result back; its memory is execute-read
-// and goes away with VirtualFree.
+// and goes away with releaseCallbackThunk.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "resources/callback_thunk.h"
+#include "webview/engine_types.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ struct Adapter {
   void* code;
   Adapter(void* target, int words) : code(CallbackThunk(target, words)) {}
   ~Adapter() {
-    if (code) VirtualFree(code, 0, MEM_RELEASE);
+    releaseCallbackThunk(code);
   }
   template <typename F>
   F as() const {
@@ -76,7 +77,7 @@ TEST(CallbackThunk, MemoryIsExecuteReadOfTheAdapterSizeAndIsReleased) {
   EXPECT_EQ(info.AllocationBase, code);
   EXPECT_EQ(callbackThunkSize(3), sizeof(void*) == 4 ? 30u : 12u);
 
-  ASSERT_TRUE(VirtualFree(code, 0, MEM_RELEASE));
+  releaseCallbackThunk(code);
   ASSERT_NE(VirtualQuery(code, &info, sizeof info), 0u);
   EXPECT_EQ(info.State, static_cast<DWORD>(MEM_FREE));
 }

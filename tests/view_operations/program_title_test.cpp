@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/main_window.h"
+#include "forms/form.h"
 #include "app/program_main.h"
 #include "forms/runtime.h"
 #include "tests/standin/standin_client.h"
@@ -24,15 +24,15 @@ void CALLBACK onTimer(HWND, UINT, UINT_PTR id, DWORD) {
 
 // Runs the program; `act` runs on its main window from inside its message
 // loop, and the window is closed afterwards.
-int runProgram(std::function<void(MainWindow&)> act) {
+int runProgram(std::function<void(HWND)> act) {
   during = [act] {
-    MainWindow* window = MainWindow::current();
+    HWND window = forms::Form::activeProgramWindow();
     if (window == nullptr) {
       PostQuitMessage(99);
       return;
     }
-    act(*window);
-    PostMessageW(window->handle(), WM_CLOSE, 0, 0);
+    act(window);
+    PostMessageW(window, WM_CLOSE, 0, 0);
   };
   SetTimer(nullptr, 0, 50, onTimer);
   int result = programMain();
@@ -55,8 +55,7 @@ TEST(ProgramTitle, CaptionFollowsThePageTitle) {
   StandIn engine;
   ASSERT_TRUE(engine.loaded());
   std::wstring loaded, outside936, nullTitle;
-  const int result = runProgram([&](MainWindow& window) {
-    const HWND handle = window.handle();
+  const int result = runProgram([&](HWND handle) {
     loaded = caption(handle);
     const EngineView view = theBrowserView->getViewHandle();
     // A Thai letter is outside code page 936: its default character shows.
@@ -75,7 +74,7 @@ TEST(ProgramTitle, StartUpAppliesTheViewSettingsBeforeTheTitleHandlerAndThePage)
   StandIn engine;
   ASSERT_TRUE(engine.loaded());
   engine.clearCalls();
-  runProgram([](MainWindow&) {});
+  runProgram([](HWND) {});
 
   const std::vector<std::string> wanted = {"wkeResize",          "wkeSetNavigationToNewWindowEnable",
                                            "wkeSetTouchEnabled", "wkeSetDeviceParameter",

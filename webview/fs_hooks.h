@@ -18,6 +18,8 @@
 
 #include "webview/engine_api.h"
 
+class PackStore;
+
 // The adapters registered with wkeSetFileSystem, in its argument order.
 // All null until the hooks are registered; the adapters are never released.
 struct FsHookTable {
@@ -31,7 +33,13 @@ struct FsHookTable {
 using FsRoutine1 = intptr_t(ENGINE_CALLBACK*)(intptr_t);
 using FsRoutine3 = intptr_t(ENGINE_CALLBACK*)(intptr_t, intptr_t, intptr_t);
 
-// Makes the five adapters into theFsHookTable (1, 1, 1, 3 and 3 argument
+// The store the hooks serve the page from, and the table registration fills.
+// Until they are given (or after null is given) fsOpen opens nothing, the
+// other hooks treat every handle as the operating system's, and registration
+// fails. Neither is owned here.
+void connectFileSystemHooks(PackStore* store, FsHookTable* table);
+
+// Makes the five adapters into the connected table (1, 1, 1, 3 and 3 argument
 // words) and calls wkeSetFileSystem with them, once per process: while the
 // table holds hooks, a further call does nothing. If any adapter cannot be
 // made, those already made are released and nothing is registered. True

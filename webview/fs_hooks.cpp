@@ -1,16 +1,20 @@
-#include "resources/fs_hooks.h"
+#include "webview/fs_hooks.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/globals.h"
 #include "base/ansi_text.h"
 #include "resources/callback_thunk.h"
 #include "resources/pack_store.h"
 
 namespace {
+
+// What connectFileSystemHooks was given: the hooks read the store and are
+// registered into the table. Both null before and after the program's life.
+PackStore* servedStore = nullptr;
+FsHookTable* hookTable = nullptr;
 
 constexpr char kPageName[] = "file:\\\\index.html";  // file:\\index.html
 constexpr char kPageMember[] = "index.html";
@@ -30,8 +34,8 @@ bool holdsPageName(const AnsiText& path) {
 // The member index a handle carries, judged on its low 32 bits; 0 for a
 // handle that is not the store's.
 int32_t storeIndex(intptr_t handle) {
-  if (thePackStore == nullptr) return 0;
-  return thePackStore->indexOfHandle(static_cast<uint32_t>(handle));
+  if (servedStore == nullptr) return 0;
+  return servedStore->indexOfHandle(static_cast<uint32_t>(handle));
 }
 
 intptr_t word32(int32_t value) { return static_cast<intptr_t>(value); }
@@ -40,9 +44,14 @@ HANDLE systemHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); 
 
 }  // namespace
 
+void connectFileSystemHooks(PackStore* store, FsHookTable* table) {
+  servedStore = store;
+  hookTable = table;
+}
+
 bool registerFileSystemHooks(FsRoutine1 open, FsRoutine1 close, FsRoutine1 size, FsRoutine3 read, FsRoutine3 seek) {
-  if (theFsHookTable == nullptr) return false;
-  FsHookTable& table = *theFsHookTable;
+  if (hookTable == nullptr) return false;
+  FsHookTable& table = *hookTable;
   if (table.open != nullptr) return true;
 
   struct Hook {
@@ -60,7 +69,7 @@ bool registerFileSystemHooks(FsRoutine1 open, FsRoutine1 close, FsRoutine1 size,
     if (hook.adapter == nullptr) {
       // The engine must never see part of a file system.
       for (Hook& made : hooks)
-        if (made.adapter != nullptr) VirtualFree(made.adapter, 0, MEM_RELEASE);
+        releaseCallbackThunk(made.adapter);
       return false;
     }
   }
@@ -76,14 +85,14 @@ bool registerFileSystemHooks(FsRoutine1 open, FsRoutine1 close, FsRoutine1 size,
 intptr_t ENGINE_CALLBACK fsOpen(intptr_t path) {
   const char* text = reinterpret_cast<const char*>(path);
   AnsiText copy = text != nullptr ? AnsiText(text) : AnsiText();
-  if (!holdsPageName(copy) || thePackStore == nullptr) return 0;
-  return word32(static_cast<int32_t>(thePackStore->openMember(kPageMember)));
+  if (!holdsPageName(copy) || servedStore == nullptr) return 0;
+  return word32(static_cast<int32_t>(servedStore->openMember(kPageMember)));
 }
 
 intptr_t ENGINE_CALLBACK fsClose(intptr_t handle) {
   int32_t index = storeIndex(handle);
   if (index != 0)
-    thePackStore->closeMember(index);
+    servedStore->closeMember(index);
   else
     CloseHandle(systemHandle(handle));
   return 0;
@@ -91,7 +100,7 @@ intptr_t ENGINE_CALLBACK fsClose(intptr_t handle) {
 
 intptr_t ENGINE_CALLBACK fsSize(intptr_t handle) {
   int32_t index = storeIndex(handle);
-  if (index != 0) return word32(thePackStore->memberSize(index));
+  if (index != 0) return word32(servedStore->memberSize(index));
   return word32(static_cast<int32_t>(GetFileSize(systemHandle(handle), nullptr)));
 }
 
@@ -104,7 +113,7 @@ intptr_t ENGINE_CALLBACK fsRead(intptr_t handle, intptr_t buffer, intptr_t count
   }
   // A store read copies only what lies between the position and the
   // member's end and reports what it copied.
-  PackStore& store = *thePackStore;
+  PackStore& store = *servedStore;
   const int32_t wanted = static_cast<int32_t>(count);
   if (!store.isValidIndex(index) || buffer == 0 || wanted <= 0) return 0;
   const int32_t position = store.seekMember(index, 0, 1);
@@ -119,6 +128,6 @@ intptr_t ENGINE_CALLBACK fsRead(intptr_t handle, intptr_t buffer, intptr_t count
 intptr_t ENGINE_CALLBACK fsSeek(intptr_t handle, intptr_t offset, intptr_t origin) {
   int32_t index = storeIndex(handle);
   if (index != 0)
-    return word32(thePackStore->seekMember(index, static_cast<int32_t>(offset), static_cast<int32_t>(origin)));
+    return word32(servedStore->seekMember(index, static_cast<int32_t>(offset), static_cast<int32_t>(origin)));
   return word32(_llseek(static_cast<HFILE>(handle), static_cast<LONG>(offset), static_cast<int>(origin)));
 }

@@ -62,4 +62,22 @@ AnsiText comboItemText(HWND combo, int position) {
   return toAnsi(text.data());
 }
 
+void fitClosedComboHeight(HWND combo, int closedHeight) {
+  // The system sizes the closed box from the font; fit its selection field so
+  // the box is as tall as asked. The box grows one to one with the field, but
+  // not every system reads back the field height it was given, so the second
+  // step corrects from what the first one measured.
+  auto closedNow = [combo] {
+    RECT closed;
+    GetWindowRect(combo, &closed);
+    return static_cast<int>(closed.bottom - closed.top);
+  };
+  auto field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int step = 0; step < 2 && field > 0 && closedNow() != closedHeight; ++step) {
+    field += closedHeight - closedNow();
+    if (field <= 0) break;
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  }
+}
+
 }  // namespace forms

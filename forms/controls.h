@@ -32,6 +32,10 @@ void comboSelectPosition(HWND combo, int position);
 intptr_t comboItemValue(HWND combo, int position);  // -1 for no such item
 AnsiText comboItemText(HWND combo, int position);
 
+// Makes a drop-down list's closed box `closedHeight` pixels tall, whatever
+// height the system gives it for its font.
+void fitClosedComboHeight(HWND combo, int closedHeight);
+
 // The system's dialog font, made once.
 HFONT dialogFont();
 

@@ -10,13 +10,6 @@ namespace {
 const wchar_t kFormClass[] = L"LarkspanForm";
 constexpr int kIconResource = 1;
 
-// The program's live windows, in creation order. The message loop ends when
-// the last of them is gone.
-std::vector<Form*>& openForms() {
-  static std::vector<Form*> forms;
-  return forms;
-}
-
 bool registerFormClass(WNDPROC procedure) {
   static bool registered = false;
   if (registered) return true;
@@ -38,6 +31,11 @@ bool registerFormClass(WNDPROC procedure) {
 
 }  // namespace
 
+std::vector<Form*>& Form::openForms() {
+  static std::vector<Form*> forms;
+  return forms;
+}
+
 Form::Form(FormOptions options) : options_(std::move(options)) {}
 
 Form::~Form() {
@@ -57,28 +55,6 @@ HWND Form::activeProgramWindow() {
     if (IsWindowEnabled((*it)->window_)) return (*it)->window_;
   }
   return nullptr;
-}
-
-bool Form::translateDialogMessage(MSG& message) {
-  if (!message.hwnd) return false;
-  HWND root = GetAncestor(message.hwnd, GA_ROOT);
-  for (Form* form : openForms()) {
-    if (form->window_ != root) continue;
-    // Dialogs take Tab, Enter and Escape as dialog keys.
-    if (form->modal_) {
-      // The web view's Tab hook may have dispatched this key-down already, and
-      // a several-line edit box then moved the focus on by itself: a Tab whose
-      // window no longer has the focus has been acted on.
-      HWND focus = GetFocus();
-      if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && focus && message.hwnd != focus) return true;
-      return IsDialogMessageW(root, &message) != FALSE;
-    }
-    // Any other window hands every key to the page it shows, except a Tab
-    // key-down: the web view's message hook has already dispatched that one
-    // from the queue, and dispatching it again would move the page's focus twice.
-    return message.message == WM_KEYDOWN && message.wParam == VK_TAB;
-  }
-  return false;
 }
 
 bool Form::create(HWND owner) {
@@ -103,45 +79,6 @@ bool Form::load() {
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
   return true;
-}
-
-void Form::showModal() {
-  HWND owner = activeProgramWindow();
-  for (Form* form : openForms()) {
-    if (IsWindowEnabled(form->window_)) {
-      EnableWindow(form->window_, FALSE);
-      disabledWindows_.push_back(form->window_);
-    }
-  }
-  modal_ = true;
-  if (!create(owner)) {
-    enableDisabledWindows();
-    return;
-  }
-  ShowWindow(window_, SW_SHOW);
-  UpdateWindow(window_);
-
-  MSG message;
-  while (window_ && IsWindow(window_)) {
-    BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(static_cast<int>(message.wParam));  // leave the quit to the outer loop
-      break;
-    }
-    if (got < 0) break;
-    if (translateDialogMessage(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  enableDisabledWindows();
-  if (owner && IsWindow(owner)) SetActiveWindow(owner);
-}
-
-void Form::enableDisabledWindows() {
-  for (HWND window : disabledWindows_) {
-    if (IsWindow(window)) EnableWindow(window, TRUE);
-  }
-  disabledWindows_.clear();
 }
 
 void Form::destroy() {
@@ -208,23 +145,7 @@ HWND Form::addComboBox(ControlSpec spec) {
   int closedHeight = spec.height;
   spec.height = std::max(spec.height, 20) + 200;
   HWND combo = createControl(window_, L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, spec);
-  // The system sizes the closed box from the font; fit its selection field so
-  // the box is as tall as asked. The box grows one to one with the field, but
-  // not every system reads back the field height it was given, so the second
-  // step corrects from what the first one measured.
-  if (combo && closedHeight > 0) {
-    auto closedNow = [combo] {
-      RECT closed;
-      GetWindowRect(combo, &closed);
-      return static_cast<int>(closed.bottom - closed.top);
-    };
-    auto field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    for (int step = 0; step < 2 && field > 0 && closedNow() != closedHeight; ++step) {
-      field += closedHeight - closedNow();
-      if (field <= 0) break;
-      SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-    }
-  }
+  if (combo && closedHeight > 0) fitClosedComboHeight(combo, closedHeight);
   return combo;
 }
 
@@ -241,13 +162,10 @@ LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (onMessage(message, wParam, lParam, result)) return result;
   }
+  if (modal_ && handleDialogMessage(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_COMMAND: {
       int command = LOWORD(wParam);
-      if (command == IDCANCEL && modal_ && lParam == 0) {  // Escape in a dialog
-        if (onCloseRequest()) destroy();
-        return 0;
-      }
       auto found = commands_.find(command);
       // Menu items (lParam 0) and button clicks run their handler.
       if (found != commands_.end() && (lParam == 0 || HIWORD(wParam) == BN_CLICKED)) {
@@ -256,39 +174,6 @@ LRESULT Form::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case WM_ACTIVATE:
-      // A dialog keeps the focus in its controls, as the dialog manager does:
-      // the first tab stop when it opens, the last focused control when the
-      // user comes back to it from a chooser or another program.
-      if (modal_) {
-        if (LOWORD(wParam) == WA_INACTIVE) {
-          HWND focus = GetFocus();
-          if (focus && IsChild(window_, focus)) lastFocus_ = focus;
-          return 0;
-        }
-        if (!HIWORD(wParam)) {  // not minimised
-          HWND focus =
-              lastFocus_ && IsChild(window_, lastFocus_) ? lastFocus_ : GetNextDlgTabItem(window_, nullptr, FALSE);
-          if (focus) {
-            SetFocus(focus);
-            return 0;
-          }
-        }
-      }
-      break;
-    case WM_NEXTDLGCTL:
-      // A several-line edit box takes every key itself and asks its dialog
-      // for the next control on Tab; without this the focus stays in it.
-      if (modal_) {
-        HWND next =
-            LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(window_, GetFocus(), wParam != 0);
-        if (next && IsChild(window_, next)) {
-          if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
-          SetFocus(next);
-        }
-        return 0;
-      }
-      break;
     case WM_CLOSE:
       if (onCloseRequest()) destroy();
       return 0;

@@ -64,6 +64,8 @@ class Form {
   // The program's windows as the runtime sees them.
   static bool anyOpen();
   static HWND activeProgramWindow();
+  // Message loops ask this before dispatching a message: true when the
+  // message filters or a dialog's keys have acted on it already.
   static bool translateDialogMessage(MSG& message);
 
  protected:
@@ -92,7 +94,13 @@ class Form {
   HMENU buildMenuBar();
   int newCommand(std::function<void()> handler);
   void enableDisabledWindows();
+  // Dialog mode's own handling of a message (forms/dialog_mode.cpp); true
+  // when it has answered it.
+  bool handleDialogMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // The program's live windows, in creation order. The message loop ends
+  // when the last of them is gone.
+  static std::vector<Form*>& openForms();
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   FormOptions options_;

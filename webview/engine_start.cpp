@@ -1,5 +1,6 @@
 #include "webview/engine_start.h"
 
+#include "forms/message_filters.h"
 #include "webview/engine_api.h"
 
 namespace {
@@ -36,13 +37,28 @@ LRESULT CALLBACK tabKeyHook(int code, WPARAM wParam, LPARAM lParam) {
 
 HHOOK tabKeyHookHandle() { return tabHook; }
 
+bool tabKeyDispatchedByHook(const MSG& message, bool dialog) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+  // A window that shows the page hands every key to it: dispatching the Tab
+  // again would move the page's focus twice.
+  if (!dialog) return true;
+  // In a dialog a several-line edit box may have moved the focus on by itself
+  // when the hook dispatched the key: a Tab whose window no longer has the
+  // focus has been acted on; any other goes on to the dialog keys.
+  HWND focus = GetFocus();
+  return focus != nullptr && message.hwnd != focus;
+}
+
 void startEngine(bool withSettings) {
   if (wkeIsInitialize()) return;
   if (withSettings)
     initialiseWithSettings();
   else
     wkeInitialize();
-  if (tabHook == nullptr) tabHook = SetWindowsHookExW(WH_GETMESSAGE, tabKeyHook, nullptr, GetCurrentThreadId());
+  if (tabHook == nullptr) {
+    tabHook = SetWindowsHookExW(WH_GETMESSAGE, tabKeyHook, nullptr, GetCurrentThreadId());
+    if (tabHook != nullptr) forms::addMessageFilter(tabKeyDispatchedByHook);
+  }
 }
 
 void stopEngine() {
@@ -51,5 +67,6 @@ void stopEngine() {
   if (tabHook != nullptr) {
     UnhookWindowsHookEx(tabHook);
     tabHook = nullptr;
+    forms::removeMessageFilter(tabKeyDispatchedByHook);
   }
 }

@@ -7,4 +7,4 @@
 #include "webview/engine_types.h"
 
 #define CDP_API ENGINE_API
-#define CDP_EXPORT extern "C" __declspec(dllexport)
+#define CDP_EXPORT ENGINE_EXPORT

@@ -9,13 +9,11 @@
 #include <string>
 
 #include "cdp_engine/surface.h"
+#include "webview/engine_types.h"
 
 namespace cdp {
 
-struct Registration {
-  void* routine = nullptr;
-  intptr_t parameter = 0;
-};
+using Registration = EngineRegistration;
 
 struct View {
   intptr_t handle = 0;

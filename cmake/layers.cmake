@@ -1,10 +1,10 @@
 # The program's code is one static library per folder, lk_<folder>, in
-# layers that depend one way:
+# layers that depend one way (X <-- Y: Y uses X):
 #
-#   base  <-  forms  <-  torrent  <-  app
-#     ^         ^                     |
-#     |         +------ webview  <----+
-#     +-- resources  <----+
+#   base <-- forms <-- torrent <------------------ app
+#    ^         ^                                    |
+#    |         +---- webview <-- bridge <-- desktop <-+
+#    +-- resources <---+
 #
 # A layer's sources see the headers of their own folder and of the layers
 # below it (through a folder of links made at configure time), and nothing

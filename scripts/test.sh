@@ -14,7 +14,8 @@ add() { passed=$((passed + $1)); failed=$((failed + $2)); printf '%-28s %5d pass
 
 # Every CTest suite of the 64-bit build, under wine64 with a private prefix and display.
 # A test that fails is run once more, so a rare hiccup of a browser or program
-# started under Wine does not fail the run; a real fault fails twice.
+# started under Wine does not fail the run; a real fault fails twice. The
+# summary names every test that passed only when run again.
 log=out/ctest.log
 scripts/with-test-env.sh out/test-env \
   ctest --test-dir out/build-x86_64 --output-on-failure -j "${LK_JOBS:-2}" --timeout 300 \
@@ -44,5 +45,11 @@ fi
 
 echo
 cat out/test-summary.txt
+second_run=$(scripts/second_run_passes.sh "$log" 2>/dev/null || true)
+if [ -n "$second_run" ]; then
+  echo
+  echo "Passed only when run again ($(wc -l <<<"$second_run")):"
+  sed 's/^/  /' <<<"$second_run"
+fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -19,9 +19,19 @@
 #define ENGINE_CALLBACK
 #endif
 
+// An engine's exports: unmangled names, exported from the engine's DLL.
+#define ENGINE_EXPORT extern "C" __declspec(dllexport)
+
 using EngineView = intptr_t;    // 0 when there is no view
 using EngineString = intptr_t;  // resolved with wkeGetStringW
 using EngineRoutine = void*;    // an adapter the engine may call
+
+// An event registration as an engine keeps it: the routine (an adapter of
+// the program's) and the parameter it is called with.
+struct EngineRegistration {
+  void* routine = nullptr;
+  intptr_t parameter = 0;
+};
 
 // A rectangle as the engine answers it (the caret's), in client coordinates.
 struct EngineRect {

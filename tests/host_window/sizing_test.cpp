@@ -175,10 +175,14 @@ TEST_F(SizingTest, MaxRectSetTwiceReusesOneBlockAndTheSecondWins) {
   EXPECT_TRUE(samePoint(info.ptMaxTrackSize, system.ptMaxTrackSize));
 }
 
-TEST(MaxRectWithoutView, KeepsNothing) {
+TEST(MaxRectWithoutView, AsksTheEngineNothing) {
+  StandIn engine;
+  ASSERT_TRUE(engine.loaded());
   BrowserView view;
-  view.setMaxRect(1, 2, 3, 4);  // nowhere to keep the block: nothing made, nothing lost
-  EXPECT_EQ(view.getViewHandle(), 0);
+  engine.clearCalls();
+  // No view to keep the block under: none is made, none handed to view 0.
+  view.setMaxRect(1, 2, 3, 4);
+  EXPECT_TRUE(engine.calls().empty());
 }
 
 // The view ends with its window, after the window's own procedure has seen

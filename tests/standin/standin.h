@@ -18,14 +18,11 @@
 
 // Exports take the engine's convention, and its types, from the program's side.
 #define STANDIN_API ENGINE_API
-#define STANDIN_EXPORT extern "C" __declspec(dllexport)
+#define STANDIN_EXPORT ENGINE_EXPORT
 
 namespace standin {
 
-struct Registration {
-  void* routine = nullptr;
-  intptr_t parameter = 0;
-};
+using Registration = EngineRegistration;
 
 struct View {
   std::map<std::string, intptr_t> userKeys;

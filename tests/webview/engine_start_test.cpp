@@ -1,4 +1,5 @@
 // Engine start and stop, and the Tab-key message hook.
+#include "forms/message_filters.h"
 #include "tests/webview/view_fixture.h"
 
 namespace {
@@ -83,6 +84,49 @@ TEST_F(ViewTest, TabKeyDownIsDispatchedFromTheQueueOtherMessagesOnlyPass) {
   EXPECT_FALSE(received(window, WM_KEYDOWN));
   takeFromQueue(window);
   EXPECT_TRUE(received(window, WM_KEYDOWN));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewTest, TabFilterIsInPlaceExactlyWhileTheHookIs) {
+  const MSG tab = {.hwnd = window, .message = WM_KEYDOWN, .wParam = VK_TAB, .lParam = 1};
+  EXPECT_FALSE(forms::filterMessage(tab, false));
+  startEngine(false);
+  ASSERT_NE(tabKeyHookHandle(), nullptr);
+  EXPECT_TRUE(forms::filterMessage(tab, false));
+  stopEngine();
+  EXPECT_FALSE(forms::filterMessage(tab, false));
+}
+
+TEST_F(ViewTest, TabFilterStopsOnlyATabKeyDownTheHookHasActedOn) {
+  SetFocus(window);
+  const HWND focus = GetFocus();
+  ASSERT_NE(focus, nullptr);
+  const HWND elsewhere = GetDesktopWindow();
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM key;
+    bool dialog;
+    HWND to;
+    bool acted;
+  };
+  const Case cases[] = {
+      {"Tab down in a window showing the page", WM_KEYDOWN, VK_TAB, false, focus, true},
+      {"... whatever has the focus", WM_KEYDOWN, VK_TAB, false, elsewhere, true},
+      {"Tab up", WM_KEYUP, VK_TAB, false, focus, false},
+      {"another key down", WM_KEYDOWN, 'A', false, focus, false},
+      {"the Tab character", WM_CHAR, '\t', false, focus, false},
+      {"Tab down in a dialog, its window still focused", WM_KEYDOWN, VK_TAB, true, focus, false},
+      {"Tab down in a dialog, the focus moved on", WM_KEYDOWN, VK_TAB, true, elsewhere, true},
+      {"another key down in a dialog, the focus moved on", WM_KEYDOWN, 'A', true, elsewhere, false},
+  };
+  for (const Case& c : cases) {
+    const MSG message = {.hwnd = c.to, .message = c.message, .wParam = c.key, .lParam = 1};
+    EXPECT_EQ(tabKeyDispatchedByHook(message, c.dialog), c.acted) << c.what;
+  }
 }
 
 }  // namespace

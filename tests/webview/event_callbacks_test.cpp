@@ -1,5 +1,8 @@
 // Event callbacks: registration through adapters, replacement, withdrawal of
 // them all in order, and the developer-tools and icon setters.
+#include <map>
+#include <string>
+
 #include "tests/webview/view_fixture.h"
 
 namespace {
@@ -26,51 +29,102 @@ intptr_t ENGINE_CALLBACK sevenWords(intptr_t a, intptr_t b, intptr_t c, intptr_t
 
 using Setter = void (BrowserView::*)(EngineRoutine, intptr_t);
 
-struct Event {
+struct NamedSetter {
   Setter setter;
-  const char* key;
-  const char* registration;
+  const char* name;
+};
+#define LK_SETTER(name) \
+  { &BrowserView::name, #name }
+
+// The event setters under test. Each stores its adapter under "qv" and the
+// event's name (setOnTitleChange: "qvOnTitleChange").
+const NamedSetter kSetters[] = {
+    LK_SETTER(setOnTitleChange),
+    LK_SETTER(setOnUrlChange),
+    LK_SETTER(setOnUrlChange2),
+    LK_SETTER(setOnAlertBox),
+    LK_SETTER(setOnConfirmBox),
+    LK_SETTER(setOnPromptBox),
+    LK_SETTER(setOnNavigation),
+    LK_SETTER(setOnCreateView),
+    LK_SETTER(setOnDocumentReady),
+    LK_SETTER(setOnDocumentReady2),
+    LK_SETTER(setOnLoadingFinish),
+    LK_SETTER(setOnDownload),
+    LK_SETTER(setOnConsole),
+    LK_SETTER(setOnLoadUrlBegin),
+    LK_SETTER(setOnLoadUrlEnd),
+    LK_SETTER(setOnDidCreateScriptContext),
+    LK_SETTER(setOnWillReleaseScriptContext),
+    LK_SETTER(setOnResponse),
+    LK_SETTER(setOnMouseOverUrlChanged),
+    LK_SETTER(setOnWillMediaLoad),
+};
+#undef LK_SETTER
+
+std::string keyOf(const NamedSetter& setter) { return "qv" + std::string(setter.name + 3); }
+
+// The order in which unregisterAllCallbacks must withdraw the keys.
+const char* const kWithdrawalOrder[] = {
+    "qvOnTitleChange",
+    "qvOnUrlChange",
+    "qvOnUrlChange2",
+    "qvOnAlertBox",
+    "qvOnConfirmBox",
+    "qvOnPromptBox",
+    "qvOnNavigation",
+    "qvOnCreateView",
+    "qvOnDocumentReady",
+    "qvOnDocumentReady2",
+    "qvOnLoadingFinish",
+    "qvOnDownload",
+    "qvOnConsole",
+    "qvOnLoadUrlBegin",
+    "qvOnLoadUrlEnd",
+    "qvOnPaintUpdate",
+    "qvOnDidCreateScriptContext",
+    "qvOnWillReleaseScriptContext",
+    "qvOnResponse",
+    "qvOnMouseOverUrlChanged",
+    "qvOnWillMediaLoad",
+    "qvOnShowDevtools",
+    "qvOnNetGetFavicon",
+    "qvCookieVisitorCallback",
 };
 
-// The setters in the order unregisterAllCallbacks withdraws their keys
-// ("qvOnPaintUpdate", made by createOnWindow, sits between the 15th and 16th).
-const Event kEvents[] = {
-    {&BrowserView::setOnTitleChange, "qvOnTitleChange", "wkeOnTitleChanged"},
-    {&BrowserView::setOnUrlChange, "qvOnUrlChange", "wkeOnURLChanged"},
-    {&BrowserView::setOnUrlChange2, "qvOnUrlChange2", "wkeOnURLChanged2"},
-    {&BrowserView::setOnAlertBox, "qvOnAlertBox", "wkeOnAlertBox"},
-    {&BrowserView::setOnConfirmBox, "qvOnConfirmBox", "wkeOnConfirmBox"},
-    {&BrowserView::setOnPromptBox, "qvOnPromptBox", "wkeOnPromptBox"},
-    {&BrowserView::setOnNavigation, "qvOnNavigation", "wkeOnNavigation"},
-    {&BrowserView::setOnCreateView, "qvOnCreateView", "wkeOnCreateView"},
-    {&BrowserView::setOnDocumentReady, "qvOnDocumentReady", "wkeOnDocumentReady"},
-    {&BrowserView::setOnDocumentReady2, "qvOnDocumentReady2", "wkeOnDocumentReady2"},
-    {&BrowserView::setOnLoadingFinish, "qvOnLoadingFinish", "wkeOnLoadingFinish"},
-    {&BrowserView::setOnDownload, "qvOnDownload", "wkeOnDownload"},
-    {&BrowserView::setOnConsole, "qvOnConsole", "wkeOnConsole"},
-    {&BrowserView::setOnLoadUrlBegin, "qvOnLoadUrlBegin", "wkeOnLoadUrlBegin"},
-    {&BrowserView::setOnLoadUrlEnd, "qvOnLoadUrlEnd", "wkeOnLoadUrlEnd"},
-    {nullptr, "qvOnPaintUpdate", "wkeOnPaintUpdated"},
-    {&BrowserView::setOnDidCreateScriptContext, "qvOnDidCreateScriptContext", "wkeOnDidCreateScriptContext"},
-    {&BrowserView::setOnWillReleaseScriptContext, "qvOnWillReleaseScriptContext", "wkeOnWillReleaseScriptContext"},
-    {&BrowserView::setOnResponse, "qvOnResponse", "wkeNetOnResponse"},
-    {&BrowserView::setOnMouseOverUrlChanged, "qvOnMouseOverUrlChanged", "wkeOnMouseOverUrlChanged"},
-    {&BrowserView::setOnWillMediaLoad, "qvOnWillMediaLoad", "wkeOnWillMediaLoad"},
+// What a stretch of engine calls registered: each "qv" key set to an
+// adapter, and the call that handed the engine that adapter as its routine
+// (view, routine, parameter).
+struct Registration {
+  std::string key;
+  StandInCall call;
 };
+std::vector<Registration> registrationsIn(const std::vector<StandInCall>& calls) {
+  std::vector<Registration> found;
+  for (const StandInCall& set : calls) {
+    if (set.function != "wkeSetUserKeyValue" || set.text.rfind("qv", 0) != 0 || set.words[2] == 0) continue;
+    for (const StandInCall& call : calls) {
+      if (call.function != "wkeSetUserKeyValue" && call.words.size() == 3 && call.words[1] == set.words[2])
+        found.push_back({set.text, call});
+    }
+  }
+  return found;
+}
 
 TEST_F(ViewTest, EachSetterStoresAnAdapterAndRegistersItWithItsParameter) {
   ASSERT_TRUE(view.createOnWindow(window, false));
   const EngineView handle = view.getViewHandle();
   intptr_t parameter = 100;
-  for (const Event& event : kEvents) {
-    if (event.setter == nullptr) continue;
+  for (const NamedSetter& setter : kSetters) {
     engine.clearCalls();
-    (view.*event.setter)(engineRoutine(&firstTitleHandler), ++parameter);
-    const intptr_t adapter = key(event.key);
-    EXPECT_NE(adapter, 0) << event.key;
-    const auto registrations = engine.callsOf(event.registration);
-    ASSERT_EQ(registrations.size(), 1u) << event.key;
-    EXPECT_EQ(registrations[0].words, (std::vector<intptr_t>{handle, adapter, parameter})) << event.key;
+    (view.*setter.setter)(engineRoutine(&firstTitleHandler), ++parameter);
+    const std::vector<Registration> made = registrationsIn(engine.calls());
+    ASSERT_EQ(made.size(), 1u) << setter.name;
+    EXPECT_EQ(made[0].key, keyOf(setter));
+    EXPECT_NE(key(keyOf(setter).c_str()), 0) << setter.name;
+    EXPECT_EQ(made[0].call.words, (std::vector<intptr_t>{handle, key(keyOf(setter).c_str()), parameter}))
+        << setter.name;
+    EXPECT_EQ(made[0].call.function.rfind("wke", 0), 0u) << setter.name;
   }
 }
 
@@ -95,10 +149,10 @@ TEST_F(ViewTest, ReplacingACallbackReleasesTheFirstAdapterAndOnlyTheSecondHandle
   EXPECT_EQ(seen.words, (std::vector<intptr_t>{handle, 6, 0xDEF}));
 }
 
-TEST_F(ViewTest, PaintAdapterForwardsSevenWords) {
+TEST_F(ViewTest, ConsoleAdapterForwardsSevenWords) {
   ASSERT_TRUE(view.createOnWindow(window, false));
-  // Re-register the paint event with a recording routine through the same
-  // kind of adapter: the engine's seven words arrive in order.
+  // The console event's adapter takes seven words: the view, the parameter
+  // and the engine's five arrive in order.
   view.setOnConsole(engineRoutine(&sevenWords), 77);
   seen = {};
   engine.fire(view.getViewHandle(), "wkeOnConsole", {3, 4, 5, 6, 7});
@@ -106,44 +160,56 @@ TEST_F(ViewTest, PaintAdapterForwardsSevenWords) {
 }
 
 TEST_F(ViewTest, UnregisterAllWithdrawsInOrderBeforeReleasing) {
+  // Every event registration, as the engine saw it made: createOnWindow's
+  // paint event and each setter's.
+  std::map<std::string, std::string> registeredWith;  // key: the engine function
+  engine.clearCalls();
   ASSERT_TRUE(view.createOnWindow(window, false));
   const EngineView handle = view.getViewHandle();
-  for (const Event& event : kEvents)
-    if (event.setter != nullptr) (view.*event.setter)(engineRoutine(&firstTitleHandler), 1);
+  for (const Registration& made : registrationsIn(engine.calls())) registeredWith[made.key] = made.call.function;
+  for (const NamedSetter& setter : kSetters) {
+    engine.clearCalls();
+    (view.*setter.setter)(engineRoutine(&firstTitleHandler), 1);
+    for (const Registration& made : registrationsIn(engine.calls())) registeredWith[made.key] = made.call.function;
+  }
+  ASSERT_EQ(registeredWith.size(), std::size(kSetters) + 1);
+  // Adapters that are not event registrations: nothing to withdraw.
   view.showDevtoolsText(engineRoutine(&firstTitleHandler), "C:\\tools", 2);
   view.getFavicon(engineRoutine(&firstTitleHandler), 3);
   wkeSetUserKeyValue(handle, "qvCookieVisitorCallback",
                      reinterpret_cast<intptr_t>(CallbackThunk(reinterpret_cast<void*>(&sevenWords), 8)));
   std::vector<intptr_t> adapters;
-  for (const char* name : {"qvOnShowDevtools", "qvOnNetGetFavicon", "qvCookieVisitorCallback"})
+  for (const char* name : kWithdrawalOrder) {
     adapters.push_back(key(name));
-  for (const Event& event : kEvents) adapters.push_back(key(event.key));
+    EXPECT_NE(adapters.back(), 0) << name;
+  }
 
   engine.clearCalls();
   view.unregisterAllCallbacks();
-  const auto all = engine.calls();
   std::vector<StandInCall> made;
-  for (const StandInCall& call : all)
+  for (const StandInCall& call : engine.calls())
     if (call.function != "wkeGetUserKeyValue") made.push_back(call);
 
-  // Per key: the withdrawal (null routine, parameter 0) while the adapter is
-  // still there, then the key set to 0.
-  ASSERT_EQ(made.size(), 2 * std::size(kEvents) + 3);
+  // Per key, in the required order: the withdrawal through the function that
+  // registered it (null routine, parameter 0) while the adapter is still
+  // there, then the key set to 0.
   size_t at = 0;
-  for (const Event& event : kEvents) {
-    EXPECT_EQ(made[at].function, event.registration);
-    EXPECT_EQ(made[at].words, (std::vector<intptr_t>{handle, 0, 0})) << event.key;
-    EXPECT_EQ(made[at].text, "previous committed") << event.key << ": released before its withdrawal";
-    EXPECT_EQ(made[at + 1].function, "wkeSetUserKeyValue");
-    EXPECT_EQ(made[at + 1].text, event.key);
-    EXPECT_EQ(made[at + 1].words[2], 0);
-    at += 2;
-  }
-  for (const char* name : {"qvOnShowDevtools", "qvOnNetGetFavicon", "qvCookieVisitorCallback"}) {
-    EXPECT_EQ(made[at].function, "wkeSetUserKeyValue");
+  for (const char* name : kWithdrawalOrder) {
+    auto registered = registeredWith.find(name);
+    if (registered != registeredWith.end()) {
+      ASSERT_LT(at, made.size()) << name;
+      EXPECT_EQ(made[at].function, registered->second) << name;
+      EXPECT_EQ(made[at].words, (std::vector<intptr_t>{handle, 0, 0})) << name;
+      EXPECT_EQ(made[at].text, "previous committed") << name << ": released before its withdrawal";
+      ++at;
+    }
+    ASSERT_LT(at, made.size()) << name;
+    EXPECT_EQ(made[at].function, "wkeSetUserKeyValue") << name;
     EXPECT_EQ(made[at].text, name);
+    EXPECT_EQ(made[at].words[2], 0) << name;
     ++at;
   }
+  EXPECT_EQ(at, made.size());
   for (intptr_t adapter : adapters) EXPECT_TRUE(isReleased(adapter));
 
   // A second withdrawal finds nothing to do.

@@ -8,18 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "webview/fs_hook_table.h"
+
 namespace cdp {
 
 struct View;
 
 // The program's file-system hooks, as wkeSetFileSystem gave them.
-struct FileSystem {
-  void* open = nullptr;
-  void* close = nullptr;
-  void* size = nullptr;
-  void* read = nullptr;
-  void* seek = nullptr;
-};
+using FileSystem = FsHookTable;
 
 // Calls `routine` with up to seven words; 0 for a null routine.
 intptr_t callRoutine(void* routine, std::initializer_list<intptr_t> words);

@@ -17,18 +17,13 @@
 #include <cstdint>
 
 #include "webview/engine_api.h"
+#include "webview/fs_hook_table.h"
 
 class PackStore;
 
-// The adapters registered with wkeSetFileSystem, in its argument order.
-// All null until the hooks are registered; the adapters are never released.
-struct FsHookTable {
-  EngineRoutine open = nullptr;
-  EngineRoutine close = nullptr;
-  EngineRoutine size = nullptr;
-  EngineRoutine read = nullptr;
-  EngineRoutine seek = nullptr;
-};
+// The program's table of the adapters registered with wkeSetFileSystem is an
+// FsHookTable: all null until the hooks are registered; the adapters are
+// never released.
 
 using FsRoutine1 = intptr_t(ENGINE_CALLBACK*)(intptr_t);
 using FsRoutine3 = intptr_t(ENGINE_CALLBACK*)(intptr_t, intptr_t, intptr_t);

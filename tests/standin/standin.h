@@ -15,6 +15,7 @@
 #include <string>
 
 #include "webview/engine_types.h"
+#include "webview/fs_hook_table.h"
 
 // Exports take the engine's convention, and its types, from the program's side.
 #define STANDIN_API ENGINE_API
@@ -69,13 +70,7 @@ intptr_t callRoutine(void* routine, std::initializer_list<intptr_t> words);
 // Fires an event registered on `view` with (view, parameter, words...).
 intptr_t fireEvent(View& view, const std::string& registration, std::initializer_list<intptr_t> words);
 
-struct FileSystem {
-  void* open = nullptr;
-  void* close = nullptr;
-  void* size = nullptr;
-  void* read = nullptr;
-  void* seek = nullptr;
-};
+using FileSystem = FsHookTable;
 FileSystem& fileSystem();
 
 // ---- page loading (page_loader.cpp) ----

@@ -2,12 +2,33 @@
 // bridge's tests.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
 #include "bridge/bridge.h"
 
 namespace bridgetest {
+
+inline std::string utf8Of(const std::wstring& text) {
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string result(size > 0 ? size - 1 : 0, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+// The stand-in records a script's UTF-16 text as the hex of its bytes, zero
+// unit included; this gives it back as UTF-8.
+inline std::string fromHexUtf16(const std::string& hex) {
+  std::wstring text;
+  for (size_t i = 0; i + 3 < hex.size(); i += 4) {
+    const unsigned unit = std::stoul(hex.substr(i + 2, 2) + hex.substr(i, 2), nullptr, 16);
+    if (unit == 0) break;
+    text += static_cast<wchar_t>(unit);
+  }
+  return utf8Of(text);
+}
 
 // As the page's encodeURIComponent does.
 inline std::string encodeComponent(const std::string& text) {

@@ -22,25 +22,8 @@ std::wstring testFolder() {
   return folder.substr(0, folder.find_last_of(L'\\'));
 }
 
-std::string narrow(const std::wstring& text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string result(size > 0 ? size - 1 : 0, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
-  return result;
-}
-
-std::string fromHexUtf16(const std::string& hex) {
-  std::wstring text;
-  for (size_t i = 0; i + 3 < hex.size(); i += 4) {
-    const unsigned unit = std::stoul(hex.substr(i + 2, 2) + hex.substr(i, 2), nullptr, 16);
-    if (unit == 0) break;
-    text += static_cast<wchar_t>(unit);
-  }
-  return narrow(text);
-}
-
 std::vector<std::string> readLines(const std::wstring& path) {
-  std::ifstream file(narrow(path).c_str());
+  std::ifstream file(utf8Of(path).c_str());
   std::vector<std::string> lines;
   for (std::string line; std::getline(file, line);) lines.push_back(line);
   return lines;

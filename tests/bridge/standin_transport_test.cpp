@@ -25,20 +25,6 @@ std::wstring wide(const std::string& utf8) {
   return result;
 }
 
-// The stand-in records UTF-16 text as hex of its bytes, zero unit included.
-std::string fromHexUtf16(const std::string& hex) {
-  std::wstring text;
-  for (size_t i = 0; i + 3 < hex.size(); i += 4) {
-    const unsigned unit = std::stoul(hex.substr(i + 2, 2) + hex.substr(i, 2), nullptr, 16);
-    if (unit == 0) break;
-    text += static_cast<wchar_t>(unit);
-  }
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string result(size > 0 ? size - 1 : 0, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
-  return result;
-}
-
 void pumpMessages() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);

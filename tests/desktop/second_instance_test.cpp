@@ -10,16 +10,6 @@ using namespace desktoptest;
 
 namespace {
 
-std::string fromHexUtf16(const std::string& hex) {
-  std::wstring text;
-  for (size_t i = 0; i + 3 < hex.size(); i += 4) {
-    const unsigned unit = std::stoul(hex.substr(i + 2, 2) + hex.substr(i, 2), nullptr, 16);
-    if (unit == 0) break;
-    text += static_cast<wchar_t>(unit);
-  }
-  return desktop::utf8(text);
-}
-
 // What the program sent to the page, from the stand-in's log.
 std::vector<Json> sentToPage(const std::wstring& log) {
   std::vector<Json> sent;
@@ -29,7 +19,7 @@ std::vector<Json> sentToPage(const std::wstring& log) {
     const std::string line = text.substr(at, end - at);
     const size_t bar = line.find(" | ");
     if (line.rfind("wkeRunJSW ", 0) == 0 && bar != std::string::npos)
-      sent.push_back(bridgetest::receivedBy(fromHexUtf16(line.substr(bar + 3))));
+      sent.push_back(bridgetest::receivedBy(bridgetest::fromHexUtf16(line.substr(bar + 3))));
   }
   return sent;
 }

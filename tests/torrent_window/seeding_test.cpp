@@ -17,24 +17,6 @@
 namespace twin {
 namespace {
 
-std::string utf8Of(const std::wstring& text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string result(size > 0 ? size - 1 : 0, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
-  return result;
-}
-
-// The stand-in logs a script as its UTF-16 code units in hexadecimal.
-std::string fromHexUtf16(const std::string& hex) {
-  std::wstring text;
-  for (size_t i = 0; i + 3 < hex.size(); i += 4) {
-    const unsigned unit = std::stoul(hex.substr(i + 2, 2) + hex.substr(i, 2), nullptr, 16);
-    if (unit == 0) break;
-    text += static_cast<wchar_t>(unit);
-  }
-  return utf8Of(text);
-}
-
 std::string decodeBase64(const std::string& text) {
   const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string bytes;
@@ -57,11 +39,11 @@ std::string decodeBase64(const std::string& text) {
 // The seedTorrent events the program sent the page so far.
 std::vector<bridge::Json> seedEvents(const std::wstring& log) {
   std::vector<bridge::Json> events;
-  std::ifstream file(utf8Of(log).c_str());
+  std::ifstream file(bridgetest::utf8Of(log).c_str());
   for (std::string line; std::getline(file, line);) {
     const size_t bar = line.find(" | ");
     if (line.rfind("wkeRunJSW ", 0) != 0 || bar == std::string::npos) continue;
-    bridge::Json sent = bridgetest::receivedBy(fromHexUtf16(line.substr(bar + 3)));
+    bridge::Json sent = bridgetest::receivedBy(bridgetest::fromHexUtf16(line.substr(bar + 3)));
     if (sent.is_object() && sent.value("event", "") == "seedTorrent") events.push_back(sent["data"]);
   }
   return events;
@@ -119,10 +101,10 @@ TEST_F(SeedingTest, AMakeWithTheBoxCheckedHandsTheTorrentToThePageToSeedWhereItL
   ASSERT_TRUE(waitUntil([&] { return !(events = seedEvents(log)).empty(); })) << "no seedTorrent event";
   ASSERT_EQ(events.size(), 1u);
   const bridge::Json& event = events[0];
-  EXPECT_EQ(event.value("dir", ""), utf8Of(data));
+  EXPECT_EQ(event.value("dir", ""), bridgetest::utf8Of(data));
   EXPECT_EQ(decodeBase64(event.value("torrent", "")), readFile(pathIn(saveFolder, L"Season.torrent")))
       << "not the torrent that was written";
-  EXPECT_EQ(event["indexOut"], (bridge::Json{"1=Season.1/a.bin", utf8Of(L"2=Season.1/字幕/b.srt")}));
+  EXPECT_EQ(event["indexOut"], (bridge::Json{"1=Season.1/a.bin", bridgetest::utf8Of(L"2=Season.1/字幕/b.srt")}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "base/owned_handle.h"
+
 #include "desktop/ask_user.h"
 #include "desktop/task_paths.h"
 
@@ -42,16 +44,12 @@ NewDownload readTorrentFile(const std::wstring& argument, const std::wstring& cu
   const bool absolute = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
   const bool network = path.size() >= 2 && (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/');
   if (!absolute && !network) path = currentFolder + L"\\" + path;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return problem("找不到或无法读取文件：\n", argument);
+  KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return problem("找不到或无法读取文件：\n", argument);
   LARGE_INTEGER size = {};
-  if (!GetFileSizeEx(file, &size)) {
-    CloseHandle(file);
-    return problem("无法读取文件：\n", argument);
-  }
+  if (!GetFileSizeEx(file.get(), &size)) return problem("无法读取文件：\n", argument);
   if (size.QuadPart > kMaxTorrentBytes) {
-    CloseHandle(file);
     return problem("文件超过 64 MiB，不像是种子或 Metalink 文件，没有打开：\n", argument);
   }
   std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
@@ -59,10 +57,9 @@ NewDownload readTorrentFile(const std::wstring& argument, const std::wstring& cu
   while (done < bytes.size()) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-    if (!ReadFile(file, bytes.data() + done, want, &got, nullptr) || got == 0) break;
+    if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) break;
     done += got;
   }
-  CloseHandle(file);
   if (done != bytes.size()) return problem("无法读取文件：\n", argument);
   const size_t slash = path.find_last_of(L"\\/");
   const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/ansi_text.h"
+#include "base/owned_handle.h"
 #include "torrent/atom.h"
 #include "torrent/folder_walk.h"
 #include "torrent/piece_hasher.h"
@@ -83,15 +84,12 @@ bool setPieces(CAtomDicti& info, const CGetSHA1& hasher) {
 // Size of a single-file source by seeking to its end; -1 when it cannot be
 // opened or sought. 64-bit, so files of 2 GiB and more are measured right.
 int64_t measureFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(longPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -1;
+  KernelHandle file(CreateFileW(longPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return -1;
   LARGE_INTEGER end = {};
   LARGE_INTEGER zero = {};
-  bool sought = SetFilePointerEx(file, zero, &end, FILE_END) != 0;
-  CloseHandle(file);
-  return sought ? end.QuadPart : -1;
+  return SetFilePointerEx(file.get(), zero, &end, FILE_END) != 0 ? end.QuadPart : -1;
 }
 
 void setTrackers(CAtomDicti& root, const AnsiText& trackerText) {

@@ -72,19 +72,35 @@ std::string browserPath(const std::wstring& path) {
   return utf8(path);
 }
 
+namespace {
+
+// Asks the program; true when it lets the navigation go on.
+bool programAllows(View& view, const std::string& url, int type) {
+  auto found = view.events.find("wkeOnNavigation");
+  if (found == view.events.end() || found->second.routine == nullptr) return true;
+  const intptr_t answer = fireEvent(view, "wkeOnNavigation", {type, makeString(wide(url))});
+  trace("navigation " + url.substr(0, 200) + ((answer & 0xFF) ? " goes on" : " cancelled"));
+  return (answer & 0xFF) != 0;
+}
+
+}  // namespace
+
 void onNavigationRequested(View& view, const Json& params) {
   // The page's own document only: a frame inside it is not the view.
   if (params["frameId"].text != view.targetId) return;
-  auto found = view.events.find("wkeOnNavigation");
-  if (found == view.events.end() || found->second.routine == nullptr) return;
   const std::string url = params["url"].text;
-  const intptr_t answer =
-      fireEvent(view, "wkeOnNavigation", {navigationType(params["reason"].text), makeString(wide(url))});
-  trace("navigation " + url.substr(0, 200) + ((answer & 0xFF) ? " goes on" : " cancelled"));
   // A scheme the browser cannot load never leaves the page anyway (and a
   // stop would also stop what the page itself is loading); any other
   // cancelled navigation is stopped before it commits.
-  if ((answer & 0xFF) == 0 && loadableScheme(url)) send(view, "Page.stopLoading", "{}");
+  if (!programAllows(view, url, navigationType(params["reason"].text)) && loadableScheme(url))
+    send(view, "Page.stopLoading", "{}");
+}
+
+void onNavigationStopped(View& view, const std::string& url) {
+  // The page script stopped it already; only a scheme no tab can load is
+  // reported this way (anything else would be a navigation that never was).
+  if (loadableScheme(url)) return;
+  programAllows(view, url, kOther);
 }
 
 void onFileChooserOpened(View& view, const Json& params) {

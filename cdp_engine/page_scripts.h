@@ -5,8 +5,13 @@
 //   __larkspanTitle(title)           every change of document.title
 //   __larkspanCaret("x,y,w,h")       the focused field's box, as a caret area
 //   __larkspanCursor(css cursor)     the cursor over the element under the mouse
-// It also refuses links to schemes no browser tab can show (magnet:, ...):
-// following one leaves a headless tab without input.
+//   __larkspanNavigate(url)          the document goes to a scheme no tab shows
+// A navigation to a scheme no browser tab can show (magnet:, or larkspan:,
+// which carries the page's messages to the program) must never reach the
+// browser: a full browser hands it to the desktop and leaves the tab without
+// input. Links to such schemes are refused; the document's own navigations
+// to them are stopped and reported through __larkspanNavigate instead, which
+// only the top document's main world is listened to for (view_events.cpp).
 #pragma once
 
 namespace cdp {
@@ -14,6 +19,7 @@ namespace cdp {
 inline constexpr char kTitleBinding[] = "__larkspanTitle";
 inline constexpr char kCaretBinding[] = "__larkspanCaret";
 inline constexpr char kCursorBinding[] = "__larkspanCursor";
+inline constexpr char kNavigateBinding[] = "__larkspanNavigate";
 
 inline constexpr char kPageScript[] = R"JS((function () {
   if (window.__larkspanWatching) return;
@@ -59,6 +65,12 @@ inline constexpr char kPageScript[] = R"JS((function () {
     var link = event.target && event.target.closest && event.target.closest('a[href]');
     if (link && !/^(https?|file|about|data|blob|javascript):$/.test(link.protocol)) event.preventDefault();
   }, true);
+  if (window.navigation) navigation.addEventListener('navigate', function (event) {
+    var url = event.destination.url;
+    if (/^(https?|file|about|data|blob|javascript|ftp|filesystem):/i.test(url) || !event.cancelable) return;
+    event.preventDefault();
+    if (window === window.top) __larkspanNavigate(url);
+  });
 })();)JS";
 
 }  // namespace cdp

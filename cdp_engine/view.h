@@ -30,6 +30,7 @@ struct View {
   std::wstring url;
   std::string pageUrl;       // what the last load navigated to
   std::string pageHookPath;  // the name the program gave for it (UTF-8)
+  long long mainWorld = -1;  // execution context of the top document's own scripts
   bool documentReady = false;
   bool loading = false;
   RECT caret = {0, 0, 1, 16};  // x, y, width, height in client pixels

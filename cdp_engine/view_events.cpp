@@ -55,7 +55,13 @@ void answerDialog(View& view, const Json& params) {
 void onBinding(View& view, const Json& params) {
   const std::string& name = params["name"].text;
   const std::string& payload = params["payload"].text;
-  trace("binding " + name + " " + payload);
+  trace("binding " + name + " " + payload.substr(0, 200));
+  if (name == kNavigateBinding) {
+    // Frames and other worlds share the binding; only the document itself
+    // speaks for the view.
+    if (params["executionContextId"].integer() == view.mainWorld) onNavigationStopped(view, payload);
+    return;
+  }
   if (name == kTitleBinding) {
     view.title = wide(payload);
     fireEvent(view, "wkeOnTitleChanged", {makeString(view.title)});
@@ -74,6 +80,10 @@ void onViewEvent(intptr_t handle, const std::string& method, const Json& params)
     serveFile(*view, params);
   } else if (method == "Runtime.bindingCalled") {
     onBinding(*view, params);
+  } else if (method == "Runtime.executionContextCreated") {
+    const Json& context = params["context"];
+    if (context["auxData"]["isDefault"].boolean && context["auxData"]["frameId"].text == view->targetId)
+      view->mainWorld = context["id"].integer();
   } else if (method == "Page.frameNavigated") {
     if (!params["frame"]["parentId"].isNull()) return;
     view->url = wide(params["frame"]["url"].text);
@@ -116,7 +126,7 @@ void handleEvent(Json& message) {
   static const char* const kWanted[] = {
       "Fetch.requestPaused", "Runtime.bindingCalled",        "Page.frameNavigated",    "Page.domContentEventFired",
       "Page.loadEventFired", "Page.javascriptDialogOpening", "Inspector.targetCrashed", "Page.frameRequestedNavigation",
-      "Page.fileChooserOpened"};
+      "Page.fileChooserOpened", "Runtime.executionContextCreated"};
   if (std::none_of(std::begin(kWanted), std::end(kWanted), [&](const char* name) { return method == name; })) return;
   auto params = std::make_shared<Json>(std::move(message));
   engine().queue.post([session, method, params] {

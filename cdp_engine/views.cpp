@@ -53,7 +53,7 @@ void setUpSession(View& view, SetUpMode mode) {
   setUp(view, mode, "Inspector.enable");
   setUp(view, mode, "Page.enable");
   setUp(view, mode, "Runtime.enable");
-  for (const char* binding : {kTitleBinding, kCaretBinding, kCursorBinding})
+  for (const char* binding : {kTitleBinding, kCaretBinding, kCursorBinding, kNavigateBinding})
     setUp(view, mode, "Runtime.addBinding", "{\"name\":" + quoteJson(binding) + "}");
   setUp(view, mode, "Page.addScriptToEvaluateOnNewDocument", "{\"source\":" + quoteJson(kPageScript) + "}");
   // Only the page's own files come through the program; its requests to

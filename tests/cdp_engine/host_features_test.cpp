@@ -44,6 +44,19 @@ const char kRecordAndSend[] = R"JS((function (action, args, id) {
   return true;
 }))JS";
 
+// The same message from a frame inside the page, by navigating the frame and
+// by calling the engine's report function from the frame's own world.
+const char kSendFromFrame[] = R"JS((function (action, args, id) {
+  var content = document.querySelector('meta[name="larkspan-host"]').getAttribute('content');
+  var key = /(?:^|&)key=([0-9a-f]+)/.exec(content)[1];
+  var url = 'larkspan:' + encodeURIComponent(JSON.stringify({ key: key, id: id, action: action, args: args }));
+  var frame = document.createElement('iframe');
+  document.body.appendChild(frame);
+  frame.contentWindow.location.href = url;
+  if (frame.contentWindow.__larkspanNavigate) frame.contentWindow.__larkspanNavigate(url);
+  return true;
+}))JS";
+
 std::wstring quoteArgument(const std::string& text) { return L"\"" + widen(text) + L"\""; }
 
 struct Started {
@@ -105,6 +118,14 @@ TEST_F(HostFeatures, ThePageTalksToTheProgramOverTheEngine) {
   ASSERT_TRUE(page.truth(std::string(kRecordAndSend) + "('format', { disk: 'C:' }, 9002)"));
   EXPECT_TRUE(page.waitFor("window.__got.some(function (m) { return m.reply === 9002 && m.ok === false; })", 20000))
       << "an unknown action was not refused";
+
+  // Only the document itself speaks to the program: a frame's message gets
+  // no answer (the document's next one, sent after it, does).
+  ASSERT_TRUE(page.truth(std::string(kSendFromFrame) + "('ping', { text: 'frame' }, 9003)"));
+  ASSERT_TRUE(page.truth(std::string(kRecordAndSend) + "('ping', { text: 'after' }, 9004)"));
+  EXPECT_TRUE(page.waitFor("window.__got.some(function (m) { return m.reply === 9004; })", 20000));
+  EXPECT_FALSE(page.truth("window.__got.some(function (m) { return m.reply === 9003; })"))
+      << "the program answered a frame inside the page";
 
   EXPECT_TRUE(program.close());
 }

@@ -402,21 +402,5 @@ TEST_F(TorrentWindowTest, AFolderTypedIntoTheBrowserGoesIntoTheSaveFolderBox) {
       << testing::PrintToString(textOf(view[L"保存路径编辑框"]));
 }
 
-// Not a test: keeps a filled window open, then its message box, for
-// screenshots of the display (run with --gtest_also_run_disabled_tests
-// --gtest_filter=*Screenshot*).
-TEST_F(TorrentWindowTest, DISABLED_HoldsTheWindowOpenForAScreenshot) {
-  TorrentWindowView view = openTorrentWindow(program);
-  ASSERT_TRUE(view.window);
-  setTextOf(view[L"制作文件编辑框"], L"C:\\发布\\影片");
-  setTextOf(view[L"服务器列表编辑框"], L"http://tracker.example/announce;udp://tracker.example:6969");
-  setTextOf(view[L"注释编辑框"], L"注释的第一行\r\n第二行");
-  Sleep(12000);
-  // Then the message of a make that cannot start (no such source).
-  click(view[L"制作发布文件按钮"]);
-  Sleep(12000);
-  answerMessageBox(program);
-}
-
 }  // namespace
 }  // namespace twin

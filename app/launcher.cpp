@@ -35,10 +35,13 @@ void ensureDownloadEngine() { ensureDownloadEngineIn(forms::runDirectory()); }
 
 void ensureDownloadEngineIn(const AnsiText& runDirectory) {
   if (isProcessRunning(kEngineFileName, false)) return;
+  KernelHandle process(launchDownloadEngine(runDirectory));
+}
 
+void* launchDownloadEngine(const AnsiText& runDirectory) {
   // A folder of that name passes too; creating the process then fails.
   const AnsiText enginePath = runDirectory + "\\" + kEngineFileName;
-  if (!forms::fileExists(enginePath)) return;
+  if (!forms::fileExists(enginePath)) return nullptr;
 
   // Quoted, so a run directory with blanks names the engine and nothing else.
   // CreateProcessW may write into the command line, so it gets its own buffer.
@@ -50,10 +53,10 @@ void ensureDownloadEngineIn(const AnsiText& runDirectory) {
   PROCESS_INFORMATION started = {};
   if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &started)) {
-    return;
+    return nullptr;
   }
-  KernelHandle process(started.hProcess);
   KernelHandle thread(started.hThread);
   // Bounded: a console engine is never "idle for input" and returns at once.
-  WaitForInputIdle(process.get(), kInputIdleWaitMs);
+  if (started.hProcess) WaitForInputIdle(started.hProcess, kInputIdleWaitMs);
+  return started.hProcess;
 }

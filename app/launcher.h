@@ -24,3 +24,9 @@ void ensureDownloadEngine();
 // The same with the folder given; the engine inherits the current directory,
 // which the forms runtime makes the run directory at start.
 void ensureDownloadEngineIn(const AnsiText& runDirectory);
+
+// Starts "<runDirectory>\aria2c.exe" as above, without looking for a running
+// one first. Answers the new process's handle, which the caller closes, or
+// null: no such file, creation failed, or the engine is a program that gives
+// no handle (a Linux aria2c under Wine starts detached).
+void* launchDownloadEngine(const AnsiText& runDirectory);

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/about_window.h"
+#include "app/engine_keeper.h"
 #include "app/startup.h"
 #include "app/torrent_seeding.h"
 #include "desktop/associations.h"
@@ -25,6 +26,19 @@ std::vector<forms::Menu> MainWindow::menus() {
 void MainWindow::onCreated() { onMainWindowCreated(*this); }
 
 bool MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  // Windows is ending the session: the process may be ended right after
+  // WM_ENDSESSION without the window ever closing, so the engine saves its
+  // session now. We never object to the end.
+  if (message == WM_QUERYENDSESSION) {
+    saveEngineSession();
+    result = TRUE;
+    return true;
+  }
+  if (message == WM_ENDSESSION) {
+    if (wParam) saveEngineSession();
+    result = 0;
+    return true;
+  }
   return desktop::handleMainWindowMessage(handle(), message, wParam, lParam, result);
 }
 

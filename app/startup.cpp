@@ -1,11 +1,12 @@
 #include "app/startup.h"
 
+#include "app/engine_keeper.h"
 #include "app/globals.h"
-#include "app/launcher.h"
 #include "bridge/bridge.h"
 #include "bridge/host_values.h"
 #include "desktop/desktop.h"
 #include "desktop/single_instance.h"
+#include "forms/runtime.h"
 #include "resources/callback_thunk.h"
 #include "resources/pack_store.h"
 #include "resources/program_pack.h"
@@ -25,7 +26,9 @@ forms::Form* titledWindow = nullptr;
 
 void onMainWindowCreated(forms::Form& window) {
   titledWindow = &window;
-  ensureDownloadEngine();
+  // The engine's conf gets its secret before the engine starts: the engine
+  // reads it only then. The keeper then watches the engine while we run.
+  const EngineConf& engineConf = startDownloadEngineKeeper(forms::runDirectory());
   startEngine(false);
   thePackStore->loadPack(programPack());
   theBrowserView->createOnWindow(window.handle(), false);
@@ -45,6 +48,10 @@ void onMainWindowCreated(forms::Form& window) {
 }
 
 void onMainWindowClosing() {
+  // The engine runs on after us; what it holds now must be on disk in case
+  // it is stopped later without a chance to save.
+  saveEngineSession();
+  stopDownloadEngineKeeper();
   desktop::uninstallDesktop();
   theBrowserView->destroy();
   stopEngine();

@@ -143,6 +143,11 @@ EngineConf prepareEngineConf(const AnsiText& runDirectory) {
   EngineConf conf = parseEngineConf(text);
   if (conf.source == SecretSource::existing) return conf;
 
+  // A file the user made read-only stays as it is. (Windows would refuse to
+  // replace it anyway; Wine would not.)
+  DWORD attributes = GetFileAttributesW(wideChars(toWide(path)));
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return conf;
+
   AnsiText secret = newSecret();
   if (secret.empty()) return conf;
   // Only a secret that is in the file protects anything: the engine reads

@@ -165,7 +165,7 @@ TEST_F(ConfFile, WithoutSecretGetsOneThatTheSecondStartKeeps) {
 }
 
 TEST_F(ConfFile, WithSecretIsLeftByteForByte) {
-  const std::string original = "\xEF\xBB\xBFrpc-listen-port=6801\r\nrpc-secret = mine \r\n# end";
+  const std::string original = "\xEF\xBB\xBF# 设置\r\nrpc-listen-port=6801\r\nrpc-secret = mine \r\n# end";
   write(original);
   EngineConf conf = prepareEngineConf(runDirectory());
   EXPECT_EQ(conf.source, SecretSource::existing);

@@ -19,6 +19,13 @@ rpc:    the file is accepted, RPC answers aria2.getVersion to a page of origin
 resume: a download served slowly on loopback, interrupted by stopping the
         engine, is listed again after a restart with the same settings and
         finishes from where it stopped, with the right bytes.
+crash:  the same when the engine is killed (SIGKILL, as a crash, a power cut
+        or an end-task would): a paused task added over RPC 6 s before is
+        listed again with its options, and a download killed part way resumes
+        with a Range request and ends with the right bytes.
+torn:   the session file is never cut short: the engine is killed at random
+        moments while it rewrites a large session, and every time what is
+        left is a whole session.
 """
 import http.server
 import json
@@ -187,6 +194,7 @@ class SlowFile(http.server.BaseHTTPRequestHandler):
     """Serves `data` slowly, honouring "Range: bytes=N-" and recording each start."""
     data = b""
     starts = []
+    pause = 0.02  # seconds per 32 KiB
 
     def log_message(self, *args):
         pass
@@ -210,7 +218,7 @@ class SlowFile(http.server.BaseHTTPRequestHandler):
         try:
             for offset in range(start, end, 32 * 1024):
                 self.wfile.write(self.data[offset:min(offset + 32 * 1024, end)])
-                time.sleep(0.02)
+                time.sleep(self.pause)
         except (BrokenPipeError, ConnectionResetError):
             pass
 
@@ -279,9 +287,107 @@ def check_resume(folder):
         server.server_close()
 
 
+def check_crash(folder):
+    data = os.urandom(8 * 1024 * 1024)
+    SlowFile.data = data
+    SlowFile.pause = 0.05  # 640 KiB/s: still downloading when it is killed
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), SlowFile)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d/partial.bin" % server.server_address[1]
+    kept = "http://127.0.0.1:9/kept.bin"
+    options = {"pause": "true", "out": "renamed.bin", "max-download-limit": "123K"}
+    try:
+        engine = Engine(folder, free_port())
+        try:
+            engine.call("aria2.addUri", [kept], options)
+            gid = engine.call("aria2.addUri", [url])
+            wait_for(lambda: int(engine.call("aria2.tellStatus", gid)["completedLength"]) >= 1 << 20,
+                     30, "the first MiB")
+            time.sleep(6)
+        finally:
+            engine.kill()
+
+        restarts_at = len(SlowFile.starts)
+        engine = Engine(folder, free_port())
+        try:
+            paused = gid_listed_for(engine, kept)
+            if paused is None:
+                fail("the task added 6 s before the kill is gone after the restart")
+            status = engine.call("aria2.tellStatus", paused, ["status"])["status"]
+            got = engine.call("aria2.getOption", paused)
+            if status != "paused" or got.get("out") != "renamed.bin" or got.get("max-download-limit") != "125952":
+                fail("the task came back as %s with options %r" % (status, got))
+            gid = gid_listed_for(engine, url)
+            if gid is None:
+                fail("the killed download is not listed after the restart")
+            wait_for(lambda: engine.call("aria2.tellStatus", gid)["status"] == "complete",
+                     90, "the resumed download to finish")
+            engine.stop()
+        finally:
+            engine.kill()
+        with open(os.path.join(folder, "Downloads", "partial.bin"), "rb") as result:
+            if result.read() != data:
+                fail("the resumed file differs from the served one")
+        resumed = [s for s in SlowFile.starts[restarts_at:] if s > 0]
+        if not resumed:
+            fail("the restarted engine did not resume with a Range request: starts %r" % SlowFile.starts)
+        print("crash: paused task kept with its options; requests started at %r; file equal" % SlowFile.starts)
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+def check_torn(folder):
+    engine = Engine(folder, free_port())
+    tasks = 0
+    try:
+        calls = [{"methodName": "aria2.addUri", "params": [["http://127.0.0.1:9/t-%d.bin" % i], {"pause": "true"}]}
+                 for i in range(3000)]
+        engine.call("system.multicall", calls)
+        tasks = 3000
+        session_path = os.path.join(folder, "aria2.session")
+        wait_for(lambda: os.path.getsize(session_path) > 100000, 30, "the first save")
+        # A save that rewrote the file in place could be cut short by a kill;
+        # one that writes a new file and renames it over the old cannot. The
+        # rename shows as a new inode for the same name.
+        before = os.stat(session_path).st_ino
+        engine.call("aria2.addUri", ["http://127.0.0.1:9/one-more.bin"], {"pause": "true"})
+        tasks += 1
+        wait_for(lambda: os.stat(session_path).st_ino != before, 15, "a save through a new file")
+    finally:
+        engine.kill()
+    rounds = 12
+    for round in range(rounds):
+        engine = Engine(folder, free_port())
+        try:
+            # Every call changes the session, so the engine rewrites it at each
+            # interval; the kill falls at a different moment each round.
+            gid = engine.call("aria2.addUri", ["http://127.0.0.1:9/round-%d.bin" % round], {"pause": "true"})
+            tasks += 1
+            time.sleep(1.0 + (round * 0.37) % 2.5)
+            engine.call("aria2.remove", gid)
+            tasks -= 1
+            time.sleep((round * 0.53) % 1.0)
+        finally:
+            engine.kill()
+        with open(os.path.join(folder, "aria2.session"), encoding="utf-8") as session:
+            text = session.read()
+        # Whole: it ends with a line end, each task has its address line and its
+        # gid line, and none of the tasks saved before is missing. (A task
+        # removed just before a kill may come back: its removal was not saved yet.)
+        addresses = sum(1 for line in text.split("\n") if line and not line.startswith(" "))
+        gids = text.count("\n gid=")
+        if not text.endswith("\n") or addresses != gids or gids < tasks:
+            fail("after kill %d the session holds %d addresses, %d gids (at least %d expected) and ends %r"
+                 % (round, addresses, gids, tasks, text[-40:]))
+    print("torn: %d kills during saves of a %d-task session; each left a whole session" % (rounds, tasks))
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in ("rpc", "resume"):
-        fail("usage: check_conf.py CONF_DIR rpc|resume")
+    modes = {"rpc": check_rpc, "resume": check_resume, "crash": check_crash, "torn": check_torn}
+    if len(sys.argv) != 3 or sys.argv[2] not in modes:
+        fail("usage: check_conf.py CONF_DIR rpc|resume|crash|torn")
     conf_dir = sys.argv[1]
     for name in ("aria2.conf", "aria2.session"):
         if not os.path.isfile(os.path.join(conf_dir, name)):
@@ -293,7 +399,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="aria2conf-")
     try:
         shutil.copytree(conf_dir, folder, dirs_exist_ok=True)
-        check_rpc(folder) if sys.argv[2] == "rpc" else check_resume(folder)
+        modes[sys.argv[2]](folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     print("ok")

@@ -6,7 +6,10 @@ import { Profile } from '../model/settings';
 import { Shell } from '../views/shell';
 import { Notices } from '../views/notices';
 import { setText } from '../views/dom';
-import { describeConnectionError, UNSECURED_WARNING } from '../strings';
+import { describeConnectionError } from '../strings';
+import { hostInfo } from '../host';
+import { connectionFor } from '../engine/hostConnection';
+import { EngineGuard } from '../engine/engineGuard';
 
 export interface ConnectionEvents {
   /** A WebSocket (re)opened: refresh at once. */
@@ -26,12 +29,14 @@ export class Connection {
   private notices: Notices;
   private profile: () => Profile;
   private events: ConnectionEvents;
+  private guard: EngineGuard;
 
   constructor(shell: Shell, notices: Notices, profile: () => Profile, events: ConnectionEvents) {
     this.shell = shell;
     this.notices = notices;
     this.profile = profile;
     this.events = events;
+    this.guard = new EngineGuard(shell, notices, hostInfo(), () => this.client, () => this.profile().url);
     this.client = this.makeClient();
   }
 
@@ -41,13 +46,16 @@ export class Connection {
     this.generation++;
     this.connected = false;
     this.shell.warning.style.display = 'none';
+    this.guard.reset();
     this.client = this.makeClient();
     setText(this.shell.connState, '正在连接…');
   }
 
   private makeClient(): RpcClient {
     const p = this.profile();
-    const client = new RpcClient({ url: p.url, secret: p.secret, transport: p.transport });
+    // Inside the program the default connection takes the engine's address
+    // and secret from the program; the profile itself never holds them.
+    const client = new RpcClient(connectionFor(p, hostInfo()));
     client.onSocketState = (open) => {
       if (open) this.events.opened();
       else this.failed(new RpcError('unreachable', 'WebSocket closed'));
@@ -63,6 +71,7 @@ export class Connection {
     setText(this.shell.connState, '已连接 · ' + (this.client.transport === 'websocket' ? 'WebSocket' : 'HTTP'));
     this.shell.connState.className = 'conn-state ok';
     this.connected = true;
+    this.guard.reached();
     this.afterConnect();
   }
 
@@ -108,11 +117,7 @@ export class Connection {
     }
     try {
       await this.client.callWithoutSecret('aria2.getVersion');
-      if (generation === this.generation) {
-        this.shell.warning.textContent = '⚠ ' + UNSECURED_WARNING;
-        this.shell.warning.title = UNSECURED_WARNING;
-        this.shell.warning.style.display = '';
-      }
+      if (generation === this.generation) this.guard.unprotected();
     } catch (_e) {
       // Refused without the secret: the engine is protected.
     }

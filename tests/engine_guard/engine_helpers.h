@@ -1,0 +1,54 @@
+// What the engine tests need beside the program driver: JSON-RPC calls to an
+// engine on any port with a secret, a slowly serving web server that honours
+// Range requests, and the Linux processes of engines started in a run folder
+// (Wine lists none of them; their ids come from the folder's engine.pids).
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace enginetest {
+
+int freePort();
+// The reply body of one call; "" when nothing answered. An empty secret sends no token.
+std::string rpc(int port, const std::string& secret, const std::string& method, const std::string& paramsJson = "[]");
+// The value of the last active "name=value" line of a conf file's text.
+std::string confLine(const std::string& text, const std::string& name);
+
+// The process ids a run folder's engine.pids lists, in start order.
+std::vector<int> enginePids(const std::wstring& folder);
+bool linuxProcessAlive(int pid);
+// Sends SIGKILL through Debian's kill.
+void killLinuxProcess(int pid);
+
+void writeFileBytes(const std::wstring& path, const std::string& bytes);
+
+// Serves `body` at /<name>, `bytesPerSecond` at most, honouring
+// "Range: bytes=N-"; records where each request started.
+class SlowServer {
+ public:
+  SlowServer(std::string name, std::string body, int bytesPerSecond);
+  ~SlowServer();
+  SlowServer(const SlowServer&) = delete;
+  SlowServer& operator=(const SlowServer&) = delete;
+  std::string url() const;
+  std::vector<long long> starts();
+
+ private:
+  static DWORD WINAPI acceptLoop(void* self);
+  static DWORD WINAPI serveOne(void* context);
+  std::string name_;
+  std::string body_;
+  int rate_;
+  uintptr_t listener_;
+  int port_ = 0;
+  HANDLE thread_ = nullptr;
+  CRITICAL_SECTION lock_;
+  std::vector<long long> starts_;
+  std::atomic<bool> stopping_{false};
+};
+
+}  // namespace enginetest

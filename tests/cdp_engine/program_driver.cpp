@@ -199,6 +199,15 @@ RunFolder::RunFolder(RunFolderOptions options) {
   const std::string source = LK_SOURCE_DIR;
   for (const char* name : {"aria2.conf", "aria2.session"})
     CopyFileW(dosPath(source + "/conf/" + name).c_str(), (path_ + L"\\" + widen(name)).c_str(), FALSE);
+  // A secret of the test's own, which the program keeps, so aria2Call knows it.
+  HANDLE conf = CreateFileW((path_ + L"\\aria2.conf").c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (conf != INVALID_HANDLE_VALUE) {
+    const std::string line = std::string("\nrpc-secret=") + kTestSecret + "\n";
+    DWORD written = 0;
+    WriteFile(conf, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(conf);
+  }
   if (options.withDownloadEngine)
     CopyFileW(dosPath(source + "/cdp_engine/aria2c_wrapper.sh").c_str(), (path_ + L"\\aria2c.exe").c_str(), FALSE);
 }
@@ -461,8 +470,9 @@ bool portOpen(int port) {
 std::string aria2Call(const std::string& method, const std::string& paramsJson) {
   SOCKET s = connectLoopback(6800);
   if (s == INVALID_SOCKET) return {};
+  std::string params = std::string("[\"token:") + kTestSecret + "\"" + (paramsJson == "[]" ? "]" : "," + paramsJson.substr(1));
   std::string body =
-      "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":" + cdp::quoteJson(method) + ",\"params\":" + paramsJson + "}";
+      "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":" + cdp::quoteJson(method) + ",\"params\":" + params + "}";
   std::string request =
       "POST /jsonrpc HTTP/1.1\r\nHost: 127.0.0.1:6800\r\nContent-Type: application/json\r\n"
       "Content-Length: " +

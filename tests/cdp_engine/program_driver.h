@@ -127,7 +127,11 @@ bool captureClientArea(HWND window, std::vector<uint8_t>& rgba, int& width, int&
 // Whether anything accepts connections on 127.0.0.1:port.
 bool portOpen(int port);
 
-// One JSON-RPC call to the download engine on 127.0.0.1:6800; the reply text.
+// The secret every RunFolder's aria2.conf carries.
+inline constexpr char kTestSecret[] = "LarkspanTestSecret0123456789abcdef";
+
+// One JSON-RPC call, with kTestSecret, to the download engine on
+// 127.0.0.1:6800; the reply text.
 std::string aria2Call(const std::string& method, const std::string& paramsJson);
 
 // Serves `body` at http://127.0.0.1:<port>/<name> until destroyed.

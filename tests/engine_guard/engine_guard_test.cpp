@@ -37,7 +37,8 @@ class EngineFolder {
 
   explicit EngineFolder(Engine engine, const std::function<std::string(std::string)>& editConf = nullptr)
       : folder_({.withDownloadEngine = false}), port_(freePort()) {
-    std::string conf = readFile(path() + L"\\aria2.conf");
+    // The shipped settings as they are (the driver's copy carries a secret).
+    std::string conf = readFile(dosPath(std::string(LK_SOURCE_DIR) + "/conf/aria2.conf"));
     const std::string shippedPort = "rpc-listen-port=6800";
     conf.replace(conf.find(shippedPort), shippedPort.size(), "rpc-listen-port=" + std::to_string(port_));
     if (editConf) conf = editConf(conf);

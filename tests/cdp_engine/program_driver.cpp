@@ -470,7 +470,11 @@ bool portOpen(int port) {
 std::string aria2Call(const std::string& method, const std::string& paramsJson) {
   SOCKET s = connectLoopback(6800);
   if (s == INVALID_SOCKET) return {};
-  std::string params = std::string("[\"token:") + kTestSecret + "\"" + (paramsJson == "[]" ? "]" : "," + paramsJson.substr(1));
+  std::string params = "[\"token:";
+  params += kTestSecret;
+  params += "\"";
+  if (paramsJson != "[]") params += ",";
+  params += paramsJson.substr(1);
   std::string body =
       "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":" + cdp::quoteJson(method) + ",\"params\":" + params + "}";
   std::string request =

@@ -83,7 +83,12 @@ std::string rpc(int port, const std::string& secret, const std::string& method, 
   SOCKET s = connectTo(port);
   if (s == INVALID_SOCKET) return {};
   std::string params = paramsJson;
-  if (!secret.empty()) params = "[" + quote("token:" + secret) + (params == "[]" ? "]" : "," + params.substr(1));
+  if (!secret.empty()) {
+    params = "[";
+    params += quote("token:" + secret);
+    if (paramsJson != "[]") params += ",";
+    params += paramsJson.substr(1);
+  }
   std::string body = "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":" + quote(method) + ",\"params\":" + params + "}";
   std::string request = "POST /jsonrpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
                         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;

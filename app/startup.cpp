@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/engine_keeper.h"
+#include "app/engine_page.h"
 #include "app/globals.h"
 #include "bridge/bridge.h"
 #include "bridge/host_values.h"
@@ -41,6 +42,7 @@ void onMainWindowCreated(forms::Form& window) {
   // The page talks to the program through the bridge; its key and the other
   // host values go into the store's copy of the page before it is read.
   bridge::installBridge(*theBrowserView);
+  offerEngineToPage(engineConf);
   desktop::installDesktop(window.handle(), *theBrowserView, desktop::startArguments());
   bridge::fillHostValues(*thePackStore);
   registerFileSystemHooks(fsOpen, fsClose, fsSize, fsRead, fsSeek);

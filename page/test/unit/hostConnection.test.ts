@@ -42,5 +42,5 @@ test('the host secret never reaches localStorage, even with "remember the secret
 
 test('keepsStoppingText names the log when there is one', () => {
   assert.match(keepsStoppingText('C:\\Larkspan\\aria2c.log'), /反复停止.*C:\\Larkspan\\aria2c\.log/);
-  assert.doesNotMatch(keepsStoppingText(''), /日志/);
+  assert.equal(keepsStoppingText('').indexOf('日志'), -1);
 });

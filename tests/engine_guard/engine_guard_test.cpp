@@ -208,7 +208,7 @@ TEST_F(EngineGuard, UnprotectedEngineIsRestartedWithTheSecretAndItsDownloadGoesO
   // or by hand), in the middle of a download.
   std::string payload(6 * 1024 * 1024, '\0');
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7919 + i / 65536) & 0xFF);
-  SlowServer server("slow.bin", payload, 400 * 1024);
+  SlowServer server("slow.bin", payload, 160 * 1024);
   {
     std::wstring command = L"\"" + folder.path() + L"\\aria2c.exe\" --conf-path=aria2.conf";
     STARTUPINFOW startup = {};
@@ -237,6 +237,9 @@ TEST_F(EngineGuard, UnprotectedEngineIsRestartedWithTheSecretAndItsDownloadGoesO
   ASSERT_EQ(folder.alivePids(), std::vector<int>{oldEngine}) << "a second engine was started beside the running one";
   ASSERT_GE(folder.secret().size(), 32u);
   ASSERT_TRUE(page.waitFor(kBannerShown, 20000)) << "no offer to restart the unprotected engine";
+  ASSERT_EQ(rpc(folder.port(), "", "aria2.tellStatus", "[\"" + gid + "\",[\"status\"]]").find("complete"),
+            std::string::npos)
+      << "the download ended before the restart: nothing to check";
   program.click(page.center("[data-action=\"engine-restart\"]"));
 
   ASSERT_TRUE(waitUntil([&] { return !linuxProcessAlive(oldEngine); }, 30000)) << "the old engine did not stop";
@@ -250,11 +253,15 @@ TEST_F(EngineGuard, UnprotectedEngineIsRestartedWithTheSecretAndItsDownloadGoesO
 
   const std::wstring downloaded = folder.path() + L"\\Downloads\\slow.bin";
   EXPECT_TRUE(waitUntil([&] { return !fileExists(downloaded + L".aria2") && readFile(downloaded).size() == payload.size(); },
-                        90000));
+                        120000));
   EXPECT_TRUE(readFile(downloaded) == payload) << "the download that went on differs from the served file";
   bool resumed = false;
-  for (long long start : server.starts()) resumed = resumed || start > 0;
-  EXPECT_TRUE(resumed) << "the restarted engine did not resume with a Range request";
+  std::string starts;
+  for (long long start : server.starts()) {
+    resumed = resumed || start > 0;
+    starts += std::to_string(start) + " ";
+  }
+  EXPECT_TRUE(resumed) << "the restarted engine did not resume with a Range request; requests began at " << starts;
 }
 
 }  // namespace

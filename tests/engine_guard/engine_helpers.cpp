@@ -84,10 +84,13 @@ std::string rpc(int port, const std::string& secret, const std::string& method, 
   if (s == INVALID_SOCKET) return {};
   std::string params = paramsJson;
   if (!secret.empty()) {
-    params = "[";
-    params += quote("token:" + secret);
-    if (paramsJson != "[]") params += ",";
-    params += paramsJson.substr(1);
+    std::string token("token:");
+    token.append(secret);
+    std::string withToken(1, '[');
+    withToken.append(quote(token));
+    if (paramsJson != "[]") withToken.push_back(',');
+    withToken.append(paramsJson, 1, std::string::npos);
+    params.swap(withToken);
   }
   std::string body = "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":" + quote(method) + ",\"params\":" + params + "}";
   std::string request = "POST /jsonrpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +

@@ -51,7 +51,7 @@ class EngineFolder {
   ~EngineFolder() {
     // The program never stops its engine; the test does.
     for (int pid : enginePids(path()))
-      if (linuxProcessAlive(pid)) killLinuxProcess(pid);
+      if (linuxProcessAlive(pid)) lktest::killLinuxProcess(pid);
   }
 
   const std::wstring& path() const { return folder_.path(); }
@@ -77,7 +77,7 @@ class EngineFolder {
 class EngineGuard : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!browserPresent()) GTEST_SKIP() << "/usr/bin/chromium is not installed: no browser for the DevTools engine";
+    if (testBrowser().empty()) GTEST_SKIP() << "no Debian browser is installed: nothing for the DevTools engine to drive";
   }
 
   // Starts the program and attaches to its page.
@@ -90,7 +90,7 @@ class EngineGuard : public ::testing::Test {
 TEST_F(EngineGuard, FirstStartWritesASecretThatThePageUsesUnasked) {
   EngineFolder folder(EngineFolder::realEngine);
   ASSERT_EQ(folder.secret(), "") << "the shipped settings carry no secret";
-  Program program(folder.runFolder());
+  Program program(folder.runFolder(), browserEnvironment());
   PageProbe page;
   open(program, page);
   ASSERT_TRUE(page.waitFor(kConnected, 60000)) << page.text("document.body.innerText.slice(0, 300)");
@@ -112,7 +112,7 @@ TEST_F(EngineGuard, FirstStartWritesASecretThatThePageUsesUnasked) {
 
   // A second start keeps the secret and the engine.
   ASSERT_TRUE(program.close());
-  Program again(folder.runFolder());
+  Program again(folder.runFolder(), browserEnvironment());
   PageProbe page2;
   open(again, page2);
   EXPECT_TRUE(page2.waitFor(kConnected, 60000));
@@ -124,7 +124,7 @@ TEST_F(EngineGuard, ReadOnlySettingsStartAndThePageWarns) {
   EngineFolder folder(EngineFolder::realEngine);
   const std::string before = folder.conf();
   SetFileAttributesW((folder.path() + L"\\aria2.conf").c_str(), FILE_ATTRIBUTE_READONLY);
-  Program program(folder.runFolder());
+  Program program(folder.runFolder(), browserEnvironment());
   PageProbe page;
   open(program, page);
   ASSERT_TRUE(page.waitFor(kConnected, 60000));
@@ -136,7 +136,7 @@ TEST_F(EngineGuard, ReadOnlySettingsStartAndThePageWarns) {
 
 TEST_F(EngineGuard, KilledEngineComesBackWithItsTasks) {
   EngineFolder folder(EngineFolder::realEngine);
-  Program program(folder.runFolder());
+  Program program(folder.runFolder(), browserEnvironment());
   PageProbe page;
   open(program, page);
   ASSERT_TRUE(page.waitFor(kConnected, 60000));
@@ -147,7 +147,7 @@ TEST_F(EngineGuard, KilledEngineComesBackWithItsTasks) {
   std::string added = folder.call("aria2.addUri", "[[\"http://127.0.0.1:9/kept.bin\"],{\"pause\":\"true\"}]");
   ASSERT_NE(added.find("\"result\""), std::string::npos) << added;
   Sleep(6000);
-  killLinuxProcess(first);
+  lktest::killLinuxProcess(first);
   const DWORD killedAt = GetTickCount();
   ASSERT_TRUE(waitUntil([&] { return !linuxProcessAlive(first); }, 10000));
   ASSERT_TRUE(waitUntil([&] { return folder.alivePids().size() == 1; }, 30000)) << "no engine was started again";
@@ -164,7 +164,7 @@ TEST_F(EngineGuard, KilledEngineComesBackWithItsTasks) {
 
 TEST_F(EngineGuard, EngineThatKeepsStoppingIsStartedThreeTimesThenThePageSaysWhy) {
   EngineFolder folder(EngineFolder::quittingEngine);
-  Program program(folder.runFolder());
+  Program program(folder.runFolder(), browserEnvironment());
   PageProbe page;
   open(program, page);
   ASSERT_TRUE(page.waitFor(kBannerShown, 120000)) << "the page never said the engine keeps stopping; starts: "
@@ -183,7 +183,7 @@ TEST_F(EngineGuard, SessionIsSavedWhenWindowsEndsOrTheProgramCloses) {
     const std::string interval = "save-session-interval=2";
     return conf.replace(conf.find(interval), interval.size(), "save-session-interval=0");
   });
-  Program program(folder.runFolder());
+  Program program(folder.runFolder(), browserEnvironment());
   PageProbe page;
   open(program, page);
   ASSERT_TRUE(page.waitFor(kConnected, 60000));
@@ -230,7 +230,7 @@ TEST_F(EngineGuard, UnprotectedEngineIsRestartedWithTheSecretAndItsDownloadGoesO
       30000));
   const int oldEngine = folder.alivePids().at(0);
 
-  Program program(folder.runFolder());
+  Program program(folder.runFolder(), browserEnvironment());
   PageProbe page;
   open(program, page);
   ASSERT_TRUE(page.waitFor(kConnected, 60000));

@@ -50,18 +50,6 @@ std::string quote(const std::string& text) {
   return quoted + "\"";
 }
 
-bool runLinux(const std::string& program, const std::string& arguments) {
-  std::wstring command = L"\"" + lktest::dosPath(program) + L"\" " + lktest::widen(arguments);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started = {};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
-    return false;
-  if (started.hProcess) CloseHandle(started.hProcess);
-  if (started.hThread) CloseHandle(started.hThread);
-  return true;
-}
-
 }  // namespace
 
 int freePort() {
@@ -138,7 +126,6 @@ bool linuxProcessAlive(int pid) {
   return !status.empty() && status.find("State:\tZ") == std::string::npos;
 }
 
-void killLinuxProcess(int pid) { runLinux("/bin/kill", "-9 " + std::to_string(pid)); }
 
 void writeFileBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

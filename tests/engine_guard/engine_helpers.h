@@ -21,8 +21,6 @@ std::string confLine(const std::string& text, const std::string& name);
 // The process ids a run folder's engine.pids lists, in start order.
 std::vector<int> enginePids(const std::wstring& folder);
 bool linuxProcessAlive(int pid);
-// Sends SIGKILL through Debian's kill.
-void killLinuxProcess(int pid);
 
 void writeFileBytes(const std::wstring& path, const std::string& bytes);
 

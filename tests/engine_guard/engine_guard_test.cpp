@@ -134,9 +134,7 @@ TEST_F(EngineGuard, ReadOnlySettingsStartAndThePageWarns) {
   EXPECT_EQ(folder.conf(), before);
 }
 
-// Passed before the rebase onto the latest main (page connected again 3.0 s after the kill);
-// since then the engine is back in 2.6 s but the page does not reconnect: under investigation.
-TEST_F(EngineGuard, DISABLED_KilledEngineComesBackWithItsTasks) {
+TEST_F(EngineGuard, KilledEngineComesBackWithItsTasks) {
   EngineFolder folder(EngineFolder::realEngine);
   Program program(folder.runFolder(), browserEnvironment());
   PageProbe page;
@@ -154,10 +152,16 @@ TEST_F(EngineGuard, DISABLED_KilledEngineComesBackWithItsTasks) {
   ASSERT_TRUE(waitUntil([&] { return !linuxProcessAlive(first); }, 10000));
   ASSERT_TRUE(waitUntil([&] { return folder.alivePids().size() == 1; }, 30000)) << "no engine was started again";
   std::printf("engine running again %lu ms after the kill\n", GetTickCount() - killedAt);
-  EXPECT_TRUE(page.waitFor(kConnected, 30000)) << page.text("document.querySelector('.conn-state').textContent + ' ' + document.querySelector('.problem').textContent");
+  // Under Wine the test's own connection to the browser stops answering
+  // once the kill it started has ended (the page itself is fine, as a
+  // client from outside sees): the page is looked at through a new one.
+  PageProbe after;
+  ASSERT_TRUE(after.attach("file:///index.html"));
+  EXPECT_TRUE(after.waitFor(kConnected, 30000))
+      << after.text("document.querySelector('.conn-state').textContent + ' ' + document.querySelector('.problem').textContent");
   std::printf("page connected again %lu ms after the kill\n", GetTickCount() - killedAt);
   EXPECT_NE(folder.call("aria2.tellWaiting", "[0,10]").find("kept.bin"), std::string::npos);
-  EXPECT_TRUE(page.waitFor("document.body.innerText.indexOf('kept.bin') >= 0", 15000));
+  EXPECT_TRUE(after.waitFor("document.body.innerText.indexOf('kept.bin') >= 0", 15000));
 
   Sleep(6000);  // the watcher has looked a few more times: still one engine
   EXPECT_EQ(folder.alivePids().size(), 1u);

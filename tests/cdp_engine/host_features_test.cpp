@@ -21,15 +21,6 @@ class HostFeatures : public ::testing::Test {
   }
 };
 
-bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const DWORD begin = GetTickCount();
-  while (GetTickCount() - begin < timeoutMs) {
-    if (condition()) return true;
-    Sleep(200);
-  }
-  return condition();
-}
-
 // Records what the program hands to larkspanHost.receive, keeping the page's
 // own handling; then sends one message the way the page does.
 const char kRecordAndSend[] = R"JS((function (action, args, id) {

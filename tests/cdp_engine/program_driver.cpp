@@ -26,7 +26,11 @@ std::wstring environment(const wchar_t* name) {
   return size > 0 && size < 4096 ? std::wstring(buffer, size) : std::wstring();
 }
 
-bool winsock() {
+LPARAM pointWord(Point at) { return MAKELPARAM(at.x, at.y); }
+
+}  // namespace
+
+bool winsockReady() {
   static const bool ready = [] {
     WSADATA data;
     return WSAStartup(MAKEWORD(2, 2), &data) == 0;
@@ -34,8 +38,17 @@ bool winsock() {
   return ready;
 }
 
-SOCKET connectLoopback(int port) {
-  if (!winsock()) return INVALID_SOCKET;
+bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  const DWORD begin = GetTickCount();
+  while (GetTickCount() - begin < timeoutMs) {
+    if (condition()) return true;
+    Sleep(200);
+  }
+  return condition();
+}
+
+uintptr_t connectLoopback(int port) {
+  if (!winsockReady()) return INVALID_SOCKET;
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in address = {};
   address.sin_family = AF_INET;
@@ -45,10 +58,12 @@ SOCKET connectLoopback(int port) {
     closesocket(s);
     return INVALID_SOCKET;
   }
+  DWORD limit = 20000;
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
   return s;
 }
 
-bool sendAll(SOCKET s, const std::string& data) {
+bool sendAll(uintptr_t s, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
     int sent = send(s, data.data() + done, static_cast<int>(data.size() - done), 0);
@@ -57,10 +72,6 @@ bool sendAll(SOCKET s, const std::string& data) {
   }
   return true;
 }
-
-LPARAM pointWord(Point at) { return MAKELPARAM(at.x, at.y); }
-
-}  // namespace
 
 std::wstring widen(const std::string& text) {
   if (text.empty()) return {};
@@ -495,7 +506,7 @@ std::string aria2Call(const std::string& method, const std::string& paramsJson) 
 // ---- file server ----
 
 FileServer::FileServer(std::string name, std::string body) : name_(std::move(name)), body_(std::move(body)) {
-  if (!winsock()) return;
+  if (!winsockReady()) return;
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in address = {};
   address.sin_family = AF_INET;

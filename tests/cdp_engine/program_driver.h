@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ BrowserTree browserTree();
 bool killLinuxProcess(int pid);
 bool fileExists(const std::wstring& path);
 std::string readFile(const std::wstring& path);
+// Asks `condition` every 200 ms until it holds or `timeoutMs` have passed.
+bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+// Winsock started (once per process).
+bool winsockReady();
+// A TCP connection to 127.0.0.1:`port` that waits at most 20 s for an answer
+// (a SOCKET; INVALID_SOCKET when nothing listens), and a whole send on it.
+uintptr_t connectLoopback(int port);
+bool sendAll(uintptr_t socket, const std::string& data);
 
 struct RunFolderOptions {
   bool withDownloadEngine = false;  // aria2c.exe: Debian's aria2c behind the run wrapper

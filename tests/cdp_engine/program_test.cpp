@@ -22,15 +22,6 @@ int browserProcesses() { return browserTree().processes; }
 // zygotes, the GPU or network process fails here.
 int mostBrowserProcesses(const std::string& browserName) { return browserName == "chromium-headless-shell" ? 2 : 6; }
 
-bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const DWORD begin = GetTickCount();
-  while (GetTickCount() - begin < timeoutMs) {
-    if (condition()) return true;
-    Sleep(200);
-  }
-  return condition();
-}
-
 class DevToolsEngine : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -16,15 +16,6 @@ using namespace enginetest;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const DWORD begin = GetTickCount();
-  while (GetTickCount() - begin < timeoutMs) {
-    if (condition()) return true;
-    Sleep(200);
-  }
-  return condition();
-}
-
 const char kConnected[] = "document.querySelector('.conn-state').textContent.startsWith('已连接')";
 const char kBannerShown[] =
     "(() => { const b = document.querySelector('.engine-banner'); return b && b.style.display !== 'none'; })()";

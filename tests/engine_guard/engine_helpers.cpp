@@ -5,41 +5,12 @@
 #include "program_driver.h"
 
 namespace enginetest {
+
+using lktest::connectLoopback;
+using lktest::sendAll;
+using lktest::winsockReady;
+
 namespace {
-
-bool winsockReady() {
-  static const bool ready = [] {
-    WSADATA data;
-    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }();
-  return ready;
-}
-
-SOCKET connectTo(int port) {
-  if (!winsockReady()) return INVALID_SOCKET;
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<u_short>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    closesocket(s);
-    return INVALID_SOCKET;
-  }
-  DWORD limit = 20000;
-  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
-  return s;
-}
-
-bool sendAll(SOCKET s, const std::string& data) {
-  size_t sent = 0;
-  while (sent < data.size()) {
-    int put = send(s, data.data() + sent, static_cast<int>(data.size() - sent), 0);
-    if (put <= 0) return false;
-    sent += static_cast<size_t>(put);
-  }
-  return true;
-}
 
 std::string quote(const std::string& text) {
   std::string quoted = "\"";
@@ -68,7 +39,7 @@ int freePort() {
 }
 
 std::string rpc(int port, const std::string& secret, const std::string& method, const std::string& paramsJson) {
-  SOCKET s = connectTo(port);
+  SOCKET s = connectLoopback(port);
   if (s == INVALID_SOCKET) return {};
   std::string params = paramsJson;
   if (!secret.empty()) {

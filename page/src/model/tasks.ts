@@ -67,9 +67,18 @@ export function taskName(files: Aria2File[] | undefined, btName: string | undefi
     const f = files[0];
     if (f.path) return baseName(f.path);
     const uri = f.uris && f.uris.length > 0 ? f.uris[0].uri : '';
-    if (uri) return baseName(uri.split(/[?#]/)[0]) || uri;
+    if (uri) return decodedName(baseName(uri.split(/[?#]/)[0])) || uri;
   }
   return '';
+}
+
+/** A link's last part as a person reads it ("%E4%B8%AD.iso" -> "中.iso"); kept as it is when it is not valid UTF-8. */
+function decodedName(part: string): string {
+  try {
+    return decodeURIComponent(part);
+  } catch (_e) {
+    return part;
+  }
 }
 
 /** What decides where a task is listed (views, search, the sorts that do not move by themselves). */

@@ -103,6 +103,17 @@ test('taskName: torrent name, then file, then URI', () => {
   assert.equal(taskName(undefined, 'T'), 'T');
   assert.equal(taskName([{ index: '1', path: 'C:\\d\\f.bin', length: '', completedLength: '', selected: '' }], undefined), 'f.bin');
   assert.equal(taskName([], undefined), '');
+  // Before the engine knows a file name the link's last part shows, decoded
+  // where it is valid UTF-8 and as it stands where not.
+  const fromUri = (uri: string) =>
+    taskName([{ index: '1', path: '', length: '', completedLength: '', selected: '', uris: [{ uri, status: 'waiting' }] }], undefined);
+  const rows: Array<[string, string]> = [
+    ['http://h/d/%E4%B8%AD%E6%96%87%20a.iso?x=1#y', '中文 a.iso'],
+    ['http://h/d/plain.bin', 'plain.bin'],
+    ['http://h/d/bad%E4%B8.bin', 'bad%E4%B8.bin'],
+    ['http://h/d/100%.bin', '100%.bin'],
+  ];
+  for (const [uri, name] of rows) assert.equal(fromUri(uri), name, uri);
 });
 
 test('queueMoveCalls keep the chosen tasks in their order', () => {

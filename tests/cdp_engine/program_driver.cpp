@@ -478,20 +478,25 @@ bool portOpen(int port) {
   return true;
 }
 
-std::string aria2Call(const std::string& method, const std::string& paramsJson) {
-  SOCKET s = connectLoopback(6800);
+std::string rpc(int port, const std::string& secret, const std::string& method, const std::string& paramsJson) {
+  SOCKET s = connectLoopback(port);
   if (s == INVALID_SOCKET) return {};
-  std::string params = "[\"token:";
-  params += kTestSecret;
-  params += "\"";
-  if (paramsJson != "[]") params += ",";
-  params += paramsJson.substr(1);
+  std::string params = paramsJson;
+  if (!secret.empty()) {
+    // Built by appending: gcc 12 warns falsely (-Wrestrict) on a chain of +.
+    std::string token("token:");
+    token.append(secret);
+    std::string withToken(1, '[');
+    withToken.append(cdp::quoteJson(token));
+    if (paramsJson != "[]") withToken.push_back(',');
+    withToken.append(paramsJson, 1, std::string::npos);
+    params.swap(withToken);
+  }
   std::string body =
       "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":" + cdp::quoteJson(method) + ",\"params\":" + params + "}";
-  std::string request =
-      "POST /jsonrpc HTTP/1.1\r\nHost: 127.0.0.1:6800\r\nContent-Type: application/json\r\n"
-      "Content-Length: " +
-      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  std::string request = "POST /jsonrpc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\nConnection: close\r\n\r\n" + body;
   std::string reply;
   if (sendAll(s, request)) {
     char buffer[4096];
@@ -501,6 +506,10 @@ std::string aria2Call(const std::string& method, const std::string& paramsJson) 
   closesocket(s);
   size_t start = reply.find("\r\n\r\n");
   return start == std::string::npos ? std::string() : reply.substr(start + 4);
+}
+
+std::string aria2Call(const std::string& method, const std::string& paramsJson) {
+  return rpc(6800, kTestSecret, method, paramsJson);
 }
 
 // ---- file server ----

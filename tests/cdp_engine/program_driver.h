@@ -139,6 +139,9 @@ bool portOpen(int port);
 // The secret every RunFolder's aria2.conf carries.
 inline constexpr char kTestSecret[] = "LarkspanTestSecret0123456789abcdef";
 
+// One JSON-RPC call to the engine on 127.0.0.1:`port`: the reply body, "" when
+// nothing answered. An empty secret sends no token.
+std::string rpc(int port, const std::string& secret, const std::string& method, const std::string& paramsJson = "[]");
 // One JSON-RPC call, with kTestSecret, to the download engine on
 // 127.0.0.1:6800; the reply text.
 std::string aria2Call(const std::string& method, const std::string& paramsJson);

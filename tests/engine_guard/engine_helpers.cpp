@@ -6,22 +6,8 @@
 
 namespace enginetest {
 
-using lktest::connectLoopback;
 using lktest::sendAll;
 using lktest::winsockReady;
-
-namespace {
-
-std::string quote(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-}  // namespace
 
 int freePort() {
   if (!winsockReady()) return 0;
@@ -36,33 +22,6 @@ int freePort() {
     port = ntohs(address.sin_port);
   closesocket(s);
   return port;
-}
-
-std::string rpc(int port, const std::string& secret, const std::string& method, const std::string& paramsJson) {
-  SOCKET s = connectLoopback(port);
-  if (s == INVALID_SOCKET) return {};
-  std::string params = paramsJson;
-  if (!secret.empty()) {
-    std::string token("token:");
-    token.append(secret);
-    std::string withToken(1, '[');
-    withToken.append(quote(token));
-    if (paramsJson != "[]") withToken.push_back(',');
-    withToken.append(paramsJson, 1, std::string::npos);
-    params.swap(withToken);
-  }
-  std::string body = "{\"jsonrpc\":\"2.0\",\"id\":\"t\",\"method\":" + quote(method) + ",\"params\":" + params + "}";
-  std::string request = "POST /jsonrpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-  std::string reply;
-  if (sendAll(s, request)) {
-    char buffer[4096];
-    int got;
-    while ((got = recv(s, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(got));
-  }
-  closesocket(s);
-  size_t start = reply.find("\r\n\r\n");
-  return start == std::string::npos ? std::string() : reply.substr(start + 4);
 }
 
 std::string confLine(const std::string& text, const std::string& name) {

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "program_driver.h"
+
 namespace enginetest {
 
 int freePort();
-// The reply body of one call; "" when nothing answered. An empty secret sends no token.
-std::string rpc(int port, const std::string& secret, const std::string& method, const std::string& paramsJson = "[]");
+using lktest::rpc;  // one JSON-RPC call to an engine on any port, with its secret
 // The value of the last active "name=value" line of a conf file's text.
 std::string confLine(const std::string& text, const std::string& name);
 

@@ -6,46 +6,22 @@
 // the engine down; an engine that keeps stopping is named with its log.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { launch, PAGE_FILE, PAGE_URL, OLD_ENGINE_SCRIPT } from '../support/browser.mjs';
+import { launch, PAGE_URL, OLD_ENGINE_SCRIPT } from '../support/browser.mjs';
 import { Aria2, freePort } from '../support/aria2.mjs';
 import { waitFor, query } from '../support/page.mjs';
+import { writeHostPage, openHostPage } from '../support/host.mjs';
 
-const MARKER = '@@larkspan-host@@';
 const KEY = 'fedcba9876543210fedcba9876543210';
 const SECRET = 'Program0Made0This0Secret0For0The0Engine';
 let browser;
 let folder;
 
-function pageWithHost(values) {
-  const html = readFileSync(PAGE_FILE, 'utf8');
-  const at = html.indexOf(MARKER);
-  const file = join(folder, 'index-' + Math.random().toString(36).slice(2) + '.html');
-  writeFileSync(file, html.slice(0, at) + values.padEnd(512, ' ') + html.slice(at + 512));
-  return pathToFileURL(file).href;
-}
-
-async function open(url) {
-  const page = await browser.context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.addInitScript(OLD_ENGINE_SCRIPT);
-  await page.addInitScript(() => localStorage.clear());
-  const session = await browser.context.newCDPSession(page);
-  const messages = [];
-  await session.send('Page.enable');
-  session.on('Page.frameRequestedNavigation', async (e) => {
-    if (!e.url.startsWith('larkspan:')) return;
-    const message = JSON.parse(decodeURIComponent(e.url.slice('larkspan:'.length)));
-    messages.push(message);
-    await page.evaluate(`larkspanHost.receive(${JSON.stringify({ reply: message.id, ok: true, result: null })})`).catch(() => undefined);
-  });
-  await page.goto(url);
-  return { page, messages };
-}
+// Each page its own file: a test may open several.
+const pageWithHost = (values) => writeHostPage(folder, values, 'index-' + Math.random().toString(36).slice(2) + '.html');
+const open = (url) => openHostPage(browser.context, url, { clearStorage: true });
 
 const hostValues = (port, secret) => 'key=' + KEY + '&secret=' + encodeURIComponent(secret) + '&rpc=' + encodeURIComponent('http://127.0.0.1:' + port + '/jsonrpc');
 const connected = (page) => query(page, () => document.querySelector('.conn-state').textContent.indexOf('已连接') === 0);

@@ -4,53 +4,22 @@
 // larkspanHost.receive. And the same page in a plain browser, without them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launch, PAGE_FILE, OLD_ENGINE_SCRIPT, openPage, settingsFor } from '../support/browser.mjs';
+import { launch, PAGE_FILE, openPage, settingsFor } from '../support/browser.mjs';
 import { waitFor, query } from '../support/page.mjs';
 import { Aria2 } from '../support/aria2.mjs';
 import { FileServer } from '../support/fileServer.mjs';
+import { writeHostPage, openHostPage } from '../support/host.mjs';
 
-const MARKER = '@@larkspan-host@@';
 const KEY = '0123456789abcdef0123456789abcdef';
 let browser;
 let folder;
 
-/** The built page with its 512-byte placeholder filled the program's way. */
-function pageWithHost(values) {
-  const html = readFileSync(PAGE_FILE, 'utf8');
-  const at = html.indexOf(MARKER);
-  assert.ok(at > 0, 'the built page carries the placeholder');
-  assert.equal(html.slice(at, at + 513), MARKER + ' '.repeat(512 - MARKER.length) + '"', 'a run of 512 bytes');
-  const run = values.padEnd(512, ' ');
-  const file = join(folder, 'index.html');
-  writeFileSync(file, html.slice(0, at) + run + html.slice(at + 512));
-  return pathToFileURL(file).href;
-}
-
-/** Opens `url` with a host that records the page's messages and answers them with `answer`. */
-async function openWithHost(url, answer, settings = null) {
-  const page = await browser.context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.addInitScript(OLD_ENGINE_SCRIPT);
-  if (settings) await page.addInitScript((s) => localStorage.setItem('larkspan.settings', s), JSON.stringify(settings));
-  const session = await browser.context.newCDPSession(page);
-  const messages = [];
-  await session.send('Page.enable');
-  session.on('Page.frameRequestedNavigation', async (e) => {
-    if (!e.url.startsWith('larkspan:')) return;
-    const message = JSON.parse(decodeURIComponent(e.url.slice('larkspan:'.length)));
-    messages.push(message);
-    const reply = answer(message);
-    // The page may be closed by then: the test has what it needs.
-    if (reply) await page.evaluate(`larkspanHost.receive(${JSON.stringify(Object.assign({ reply: message.id }, reply))})`).catch(() => undefined);
-  });
-  await page.goto(url);
-  return { page, messages };
-}
+const pageWithHost = (values) => writeHostPage(folder, values);
+const openWithHost = (url, answer, settings = null) => openHostPage(browser.context, url, { answer, settings });
 
 before(async () => {
   folder = mkdtempSync(join(tmpdir(), 'larkspan-host-'));

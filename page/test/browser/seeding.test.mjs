@@ -8,41 +8,24 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, renameSync, readdirSync, statSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { randomBytes } from 'node:crypto';
 import { Aria2 } from '../support/aria2.mjs';
-import { launch, PAGE_FILE, OLD_ENGINE_SCRIPT, settingsFor } from '../support/browser.mjs';
+import { launch, settingsFor } from '../support/browser.mjs';
 import { waitFor, query } from '../support/page.mjs';
+import { writeHostPage, openHostPage } from '../support/host.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const MAKE_TORRENT = join(here, '..', 'support', 'make_torrent.py');
-const MARKER = '@@larkspan-host@@';
 const KEY = 'fedcba9876543210fedcba9876543210';
 let browser;
 let aria2;
 let folder;
 
-/** The built page with the program's host values filled in, and the engine's connection stored. */
+/** The built page with the program's host values filled in, and the engine's connection stored; every message answered with success. */
 async function openAsTheProgramShowsIt() {
-  const html = readFileSync(PAGE_FILE, 'utf8');
-  const at = html.indexOf(MARKER);
-  assert.ok(at > 0, 'the built page carries the placeholder');
-  const file = join(folder, 'index.html');
-  writeFileSync(file, html.slice(0, at) + ('key=' + KEY).padEnd(512, ' ') + html.slice(at + 512));
-  const page = await browser.context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.addInitScript(OLD_ENGINE_SCRIPT);
-  await page.addInitScript((s) => localStorage.setItem('larkspan.settings', s), JSON.stringify(settingsFor(aria2)));
-  // The program's side of the bridge: every message answered with success.
-  const session = await browser.context.newCDPSession(page);
-  await session.send('Page.enable');
-  session.on('Page.frameRequestedNavigation', async (e) => {
-    if (!e.url.startsWith('larkspan:')) return;
-    const message = JSON.parse(decodeURIComponent(e.url.slice('larkspan:'.length)));
-    await page.evaluate(`larkspanHost.receive(${JSON.stringify({ reply: message.id, ok: true, result: null })})`).catch(() => undefined);
-  });
-  await page.goto(pathToFileURL(file).href);
+  const url = writeHostPage(folder, 'key=' + KEY);
+  const { page } = await openHostPage(browser.context, url, { settings: settingsFor(aria2) });
   return page;
 }
 

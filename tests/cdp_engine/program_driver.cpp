@@ -63,6 +63,22 @@ uintptr_t connectLoopback(int port) {
   return s;
 }
 
+uintptr_t listenLoopback(int& port) {
+  if (!winsockReady()) return INVALID_SOCKET;
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof address;
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 8) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    closesocket(s);
+    return INVALID_SOCKET;
+  }
+  port = ntohs(address.sin_port);
+  return s;
+}
+
 bool sendAll(uintptr_t s, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
@@ -515,19 +531,9 @@ std::string aria2Call(const std::string& method, const std::string& paramsJson) 
 // ---- file server ----
 
 FileServer::FileServer(std::string name, std::string body) : name_(std::move(name)), body_(std::move(body)) {
-  if (!winsockReady()) return;
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int length = sizeof address;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 8) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    closesocket(s);
-    return;
-  }
+  SOCKET s = listenLoopback(port_);
+  if (s == INVALID_SOCKET) return;
   listener_ = s;
-  port_ = ntohs(address.sin_port);
   thread_ = CreateThread(
       nullptr, 0,
       [](void* self) -> DWORD {

@@ -53,6 +53,8 @@ bool winsockReady();
 // (a SOCKET; INVALID_SOCKET when nothing listens), and a whole send on it.
 uintptr_t connectLoopback(int port);
 bool sendAll(uintptr_t socket, const std::string& data);
+// A socket listening on 127.0.0.1 at a port the system chose (`port`), or INVALID_SOCKET.
+uintptr_t listenLoopback(int& port);
 
 struct RunFolderOptions {
   bool withDownloadEngine = false;  // aria2c.exe: Debian's aria2c behind the run wrapper

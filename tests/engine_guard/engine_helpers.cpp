@@ -7,19 +7,12 @@
 namespace enginetest {
 
 using lktest::sendAll;
-using lktest::winsockReady;
+using lktest::listenLoopback;
 
 int freePort() {
-  if (!winsockReady()) return 0;
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int length = sizeof address;
   int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
+  SOCKET s = listenLoopback(port);
+  if (s == INVALID_SOCKET) return 0;
   closesocket(s);
   return port;
 }
@@ -77,19 +70,9 @@ struct Request {
 SlowServer::SlowServer(std::string name, std::string body, int bytesPerSecond)
     : name_(std::move(name)), body_(std::move(body)), rate_(bytesPerSecond), listener_(~uintptr_t(0)) {
   InitializeCriticalSection(&lock_);
-  if (!winsockReady()) return;
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int length = sizeof address;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 8) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    closesocket(s);
-    return;
-  }
+  SOCKET s = listenLoopback(port_);
+  if (s == INVALID_SOCKET) return;
   listener_ = static_cast<uintptr_t>(s);
-  port_ = ntohs(address.sin_port);
   thread_ = CreateThread(nullptr, 0, acceptLoop, this, 0, nullptr);
 }
 
